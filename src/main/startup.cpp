@@ -1,0 +1,154 @@
+#include "main/startup.h"
+
+#include <QApplication>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "common/utf8.h"
+#include "main/commands.h"
+#include "main/crash_hook.h"
+#include "main/handlers.h"
+#include "main/preview.h"
+#include "main/renderer.h"
+#include "main/status_poll.h"
+#include "main/status_texts.h"
+#include "main/ui_dispatch.h"
+#include "main/weak_window.h"
+#include "main/worker.h"
+#include "platform/environment.h"
+#include "platform/instance_quit.h"
+#include "platform/self_process.h"
+#include "service/session.h"
+#include "tunnel/tunnel.h"
+#include "ui/main_window.h"
+#include "ui/window_host.h"
+#include "win32_frame/window_frame.h"
+
+namespace ostrel {
+namespace {
+
+// The arguments as the process got them, before the toolkit removes its own options.
+std::vector<std::string>& program_args() {
+    static std::vector<std::string> args;
+    return args;
+}
+
+int report_error(const std::string& description) {
+    std::fprintf(stderr, "Error: %s\n", description.c_str());
+    std::fflush(stderr);
+    return 1;
+}
+
+void restore_session(MainWindow& window, const CommandSender& sender) {
+    const auto session = load_session();
+    if (!session) return;
+    window.set_device_name(QString::fromStdString(session->device_name));
+    window.set_tunnel_address(QString::fromStdString(session->tunnel_ip));
+    window.set_current_exit_id(session->exit_id.value_or(-1));
+    sender.send(WorkerCommand{WorkerCommand::Refresh{}});
+    window.set_can_return_to_tunnel(false);
+    window.set_current_screen(Screen::ExitPicker);
+}
+
+void deferred_frame_setup(const WeakWindow& weak, bool gpu) {
+    if (MainWindow* w = weak.upgrade()) setup_window_frame(*w, gpu, &relaunch_with_software_renderer);
+}
+
+int run_event_loop(QApplication& app, const AppOptions& options) {
+    if (options.force_event_loop_failure) {
+        QTimer::singleShot(0, [] { QCoreApplication::exit(1); });
+    }
+    return app.exec();
+}
+
+std::string event_loop_error(int status) {
+    const std::string graph = scene_graph_error();
+    if (!graph.empty()) return graph;
+    return "the event loop ended with status " + std::to_string(status);
+}
+
+}  // namespace
+
+bool quit_requested(const std::vector<std::string>& args) {
+    for (const auto& a : args) {
+        if (a == "--quit") return true;
+    }
+    return false;
+}
+
+bool request_running_instance_quit(std::chrono::milliseconds limit) {
+    if (!running_instance_found()) return false;
+    post_quit_to_running_instance();
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline && running_instance_found()) {
+        std::this_thread::sleep_for(QUIT_POLL_INTERVAL);
+    }
+    return true;
+}
+
+void relaunch_with_software_renderer() {
+    if (env_text("OSTREL_RENDERER")) return;
+    const auto exe = current_executable_path();
+    if (!exe) return;
+    const auto& args = program_args();
+    const std::vector<std::string> rest(args.empty() ? args.begin() : args.begin() + 1, args.end());
+    if (!spawn_detached(*exe, rest, {{"OSTREL_RENDERER", "software"}})) return;
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+int run_app(int argc, char** argv, const AppOptions& options) {
+    program_args().assign(argv, argv + argc);
+    if (quit_requested(program_args())) {
+        request_running_instance_quit(QUIT_WAIT_LIMIT);
+        return 0;
+    }
+
+    install_crash_hook();
+
+    const bool gpu = gpu_renderer_chosen(env_text("OSTREL_RENDERER"));
+    select_renderer(gpu);
+
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QString::fromLatin1(APP_TITLE));
+    open_ui_gate();
+
+    auto created = create_main_window();
+    if (!created) return report_error(created.error());
+    MainWindow& window = **created;
+    window.set_software_rendering(!gpu);
+
+    const std::string base_url = env_text("OSTREL_API").value_or(DEFAULT_API_BASE_URL);
+
+    CommandQueue queue = make_command_queue();
+    std::thread(worker_thread_body, std::move(queue.receiver), base_url, WeakWindow::of(window)).detach();
+
+    install_handlers(window, queue.sender);
+
+    std::thread([weak = WeakWindow::of(window)] { poll_tunnel_status(weak); }).detach();
+
+    restore_session(window, queue.sender);
+
+    if (const auto preview = env_text("OSTREL_UI_PREVIEW")) apply_ui_preview(window, *preview);
+
+    QTimer::singleShot(0, [weak = WeakWindow::of(window), gpu] { deferred_frame_setup(weak, gpu); });
+
+    const int loop_status = run_event_loop(app, options);
+    close_ui_gate();
+
+    if (QQuickWindow* native = window_adapter()) native->hide();
+    ensure_tunnel_down();
+
+    if (loop_status != 0) {
+        relaunch_with_software_renderer();
+        return report_error(event_loop_error(loop_status));
+    }
+    return 0;
+}
+
+}  // namespace ostrel

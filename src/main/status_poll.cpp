@@ -1,0 +1,45 @@
+#include "main/status_poll.h"
+
+#include <thread>
+
+#include "main/events.h"
+#include "tunnel/tunnel.h"
+
+namespace ostrel {
+
+std::atomic<bool> TUNNEL_DOWN_RUNNING{false};
+
+namespace {
+
+TunnelStatusReport build_report(bool first, std::optional<bool> elevated) {
+    TunnelStatusReport report;
+    report.status = tunnel_status();
+    if (report.status != TunnelStatus::Down) report.stats = tunnel_stats();
+    report.first_report = first;
+    report.elevated = elevated;
+    return report;
+}
+
+}  // namespace
+
+void poll_tunnel_status(WeakWindow window, std::chrono::milliseconds interval) {
+    const bool elevated = is_elevated();
+    if (!post_tunnel_status(build_report(true, elevated), window)) return;
+    for (;;) {
+        std::this_thread::sleep_for(interval);
+        if (!post_tunnel_status(build_report(false, std::nullopt), window)) return;
+    }
+}
+
+void spawn_tunnel_down(const WeakWindow& window) {
+    if (TUNNEL_DOWN_RUNNING.exchange(true)) return;
+    std::thread(tunnel_down_thread, window).detach();
+}
+
+void tunnel_down_thread(WeakWindow window) {
+    const Status<> result = tunnel_down();
+    TUNNEL_DOWN_RUNNING.store(false);
+    if (!result.ok()) post_worker_event(WorkerEvent{WorkerEvent::ErrorText{result.error()}}, window);
+}
+
+}  // namespace ostrel

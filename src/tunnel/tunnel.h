@@ -1,0 +1,41 @@
+#pragma once
+// The tunnel facade: the only door into tunnel management.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+
+namespace ostrel {
+
+struct TunnelConfig {
+    std::string private_key;
+    std::vector<std::string> addresses;
+    std::vector<std::string> dns;
+    std::string peer_public_key;
+    std::string endpoint;
+    bool operator==(const TunnelConfig&) const = default;
+};
+
+enum class TunnelStatus : std::uint8_t { ServiceUp = 0, EmbeddedUp = 1, Down = 2 };
+
+struct TunnelStats {
+    std::optional<std::uint64_t> handshake_age;
+    std::uint64_t rx_bytes = 0;
+    std::uint64_t tx_bytes = 0;
+    bool operator==(const TunnelStats&) const = default;
+};
+
+enum class TunnelMode : std::uint8_t { System, Embedded, Auto };
+
+TunnelMode tunnel_mode();
+Status<> tunnel_up(const TunnelConfig& config);
+Status<> tunnel_down();
+void ensure_tunnel_down();
+TunnelStatus tunnel_status();
+TunnelStats tunnel_stats();
+bool is_elevated();
+
+}  // namespace ostrel

@@ -1,0 +1,130 @@
+#include "ui/main_window.h"
+
+namespace ostrel {
+namespace {
+
+// Equal writes change nothing. Floats by IEEE equality (NaN equals nothing), texts by content,
+// images by their shared pixel store.
+template <class T>
+bool same_value(const T& a, const T& b) {
+    return a == b;
+}
+template <>
+bool same_value<QImage>(const QImage& a, const QImage& b) {
+    return same_image(a, b);
+}
+
+template <class T>
+bool assign_if_changed(T& field, const T& value) {
+    if (same_value(field, value)) return false;
+    field = value;
+    return true;
+}
+
+}  // namespace
+
+ExitRowsModel::ExitRowsModel(QObject* parent)
+    : RecordListModel<ExitListItem>(
+          {
+              {"asn", [](const ExitListItem& r) { return QVariant(r.asn); }},
+              {"key", [](const ExitListItem& r) { return QVariant(r.key); }},
+              {"title", [](const ExitListItem& r) { return QVariant(r.title); }},
+              {"subtitle", [](const ExitListItem& r) { return QVariant(r.subtitle); }},
+              {"flag", [](const ExitListItem& r) { return QVariant(r.flag); }},
+              {"exit_count", [](const ExitListItem& r) { return QVariant(r.exit_count); }},
+              {"exit_id", [](const ExitListItem& r) { return QVariant(r.exit_id); }},
+              {"kind", [](const ExitListItem& r) { return QVariant(r.kind); }},
+              {"in_service_count", [](const ExitListItem& r) { return QVariant(r.in_service_count); }},
+              {"collapsed", [](const ExitListItem& r) { return QVariant(r.collapsed); }},
+              {"has_flag", [](const ExitListItem& r) { return QVariant(r.has_flag); }},
+              {"is_header", [](const ExitListItem& r) { return QVariant(r.is_header); }},
+              {"in_service", [](const ExitListItem& r) { return QVariant(r.in_service); }},
+          },
+          parent) {}
+
+MapNodesModel::MapNodesModel(QObject* parent)
+    : RecordListModel<MapNodeItem>(
+          {
+              {"subtitle", [](const MapNodeItem& r) { return QVariant(r.subtitle); }},
+              {"title", [](const MapNodeItem& r) { return QVariant(r.title); }},
+              {"count", [](const MapNodeItem& r) { return QVariant(r.count); }},
+              {"exit_id", [](const MapNodeItem& r) { return QVariant(r.exit_id); }},
+              {"kind", [](const MapNodeItem& r) { return QVariant(r.kind); }},
+              {"x", [](const MapNodeItem& r) { return QVariant(r.x); }},
+              {"y", [](const MapNodeItem& r) { return QVariant(r.y); }},
+              {"in_service", [](const MapNodeItem& r) { return QVariant(r.in_service); }},
+          },
+          parent) {}
+
+RoutePointsModel::RoutePointsModel(QObject* parent)
+    : RecordListModel<MapPointItem>(
+          {
+              {"x", [](const MapPointItem& r) { return QVariant(r.x); }},
+              {"y", [](const MapPointItem& r) { return QVariant(r.y); }},
+          },
+          parent) {}
+
+MainWindow::MainWindow(QObject* parent) : QObject(parent) {}
+
+MainWindow::~MainWindow() = default;
+
+#define OSTREL_DEFINE_SETTER(Type, name, initial)                       \
+    void MainWindow::set_##name(const Type& value) {                    \
+        if (assign_if_changed(name##_, value)) emit name##_changed();   \
+    }
+OSTREL_MAIN_WINDOW_PROPERTIES(OSTREL_DEFINE_SETTER)
+#undef OSTREL_DEFINE_SETTER
+
+void MainWindow::set_kind_filter_value(int value) {
+    if (assign_if_changed(kind_filter_, value)) emit kind_filter_changed();
+}
+
+float MainWindow::account_button_width() const {
+    return current_screen_ == Screen::SignIn ? 0.0f : ACCOUNT_BUTTON_WIDTH;
+}
+
+void MainWindow::sign_in() {
+    if (callbacks_.sign_in) callbacks_.sign_in();
+}
+void MainWindow::sign_out() {
+    if (callbacks_.sign_out) callbacks_.sign_out();
+}
+void MainWindow::choose_exit(qint64 exit_id) {
+    if (callbacks_.choose_exit) callbacks_.choose_exit(exit_id);
+}
+void MainWindow::change_exit() {
+    if (callbacks_.change_exit) callbacks_.change_exit();
+}
+void MainWindow::back_to_tunnel() {
+    if (callbacks_.back_to_tunnel) callbacks_.back_to_tunnel();
+}
+void MainWindow::close_tunnel() {
+    if (callbacks_.close_tunnel) callbacks_.close_tunnel();
+}
+void MainWindow::dismiss_notice() {
+    if (callbacks_.dismiss_notice) callbacks_.dismiss_notice();
+}
+void MainWindow::search_edited(const QString& text) {
+    if (callbacks_.search_edited) callbacks_.search_edited(text);
+}
+void MainWindow::toggle_group(const QString& key) {
+    if (callbacks_.toggle_group) callbacks_.toggle_group(key);
+}
+void MainWindow::set_kind_filter(int kind) {
+    if (callbacks_.set_kind_filter) callbacks_.set_kind_filter(kind);
+}
+void MainWindow::map_zoom_changed(float zoom) {
+    if (callbacks_.map_zoom_changed) callbacks_.map_zoom_changed(zoom);
+}
+void MainWindow::request_map_image(float x, float y, float width, float height, float viewport_width,
+                                   float viewport_height) {
+    if (callbacks_.request_map_image) callbacks_.request_map_image(x, y, width, height, viewport_width, viewport_height);
+}
+void MainWindow::request_sharp_map_image(float x, float y, float width, float height, float viewport_width,
+                                         float viewport_height) {
+    if (callbacks_.request_sharp_map_image) {
+        callbacks_.request_sharp_map_image(x, y, width, height, viewport_width, viewport_height);
+    }
+}
+
+}  // namespace ostrel

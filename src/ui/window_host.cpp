@@ -1,0 +1,84 @@
+#include "ui/window_host.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QQmlApplicationEngine>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QUrl>
+
+#include <memory>
+
+#include "ui/main_window.h"
+
+namespace ostrel {
+namespace {
+
+struct WindowHost {
+    std::unique_ptr<MainWindow> facade;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow* window = nullptr;
+    std::string graph_error;
+};
+
+WindowHost& host() {
+    static WindowHost h;
+    return h;
+}
+
+void register_fonts() {
+    for (const char* face : {":/fonts/Inter-Regular.otf", ":/fonts/Inter-SemiBold.otf", ":/fonts/Inter-Bold.otf",
+                             ":/fonts/Inter-ExtraBold.otf"}) {
+        QFontDatabase::addApplicationFont(QString::fromLatin1(face));
+    }
+}
+
+}  // namespace
+
+Result<MainWindow*> create_main_window() {
+    WindowHost& h = host();
+    if (h.facade) return h.facade.get();
+    register_fonts();
+
+    auto facade = std::make_unique<MainWindow>();
+    QQmlEngine::setObjectOwnership(facade.get(), QQmlEngine::CppOwnership);
+    qmlRegisterSingletonInstance("Ostrel", 1, 0, "MainWindow", facade.get());
+
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    QStringList warnings;
+    QObject::connect(engine.get(), &QQmlEngine::warnings, [&warnings](const QList<QQmlError>& list) {
+        for (const auto& e : list) warnings << e.toString();
+    });
+    engine->load(QUrl(QStringLiteral("qrc:/ui/Main.qml")));
+    QObject::disconnect(engine.get(), &QQmlEngine::warnings, nullptr, nullptr);
+
+    QQuickWindow* window = nullptr;
+    if (!engine->rootObjects().isEmpty()) window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+    if (window == nullptr) {
+        const QString why = warnings.isEmpty() ? QStringLiteral("the main window could not be created")
+                                               : warnings.join(QStringLiteral("; "));
+        return fail(why.toStdString());
+    }
+    QObject::connect(window, &QQuickWindow::sceneGraphError,
+                     [](QQuickWindow::SceneGraphError, const QString& message) {
+                         host().graph_error = message.toStdString();
+                         QCoreApplication::exit(1);
+                     });
+    h.window = window;
+    h.engine = std::move(engine);
+    h.facade = std::move(facade);
+    return h.facade.get();
+}
+
+QQuickWindow* window_adapter() { return host().window; }
+
+void destroy_main_window() {
+    WindowHost& h = host();
+    h.window = nullptr;
+    h.engine.reset();
+    h.facade.reset();
+}
+
+std::string scene_graph_error() { return host().graph_error; }
+
+}  // namespace ostrel

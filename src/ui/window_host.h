@@ -1,0 +1,28 @@
+#pragma once
+// Creation of the one window: the QML element tree bound to the MainWindow facade.
+
+#include <string>
+
+#include "common/result.h"
+
+class QQuickWindow;
+
+namespace ostrel {
+
+class MainWindow;
+
+// Creates MainWindow with its whole element tree, the embedded fonts registered. Must run on
+// the UI thread after the application object exists. Fails when the toolkit cannot make it.
+Result<MainWindow*> create_main_window();
+
+// The toolkit's window of MainWindow, or nullptr before creation.
+QQuickWindow* window_adapter();
+
+// Lets go of the window and its element tree.
+void destroy_main_window();
+
+// The description of the last failure of the scene graph; the event loop ends with status 1
+// when one happens.
+std::string scene_graph_error();
+
+}  // namespace ostrel
