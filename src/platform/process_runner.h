@@ -1,0 +1,27 @@
+#pragma once
+// Outside programs: started without a console window, input closed, both outputs captured,
+// waited for; output read as UTF-8 with invalid sequences replaced.
+// Windows: system programs ("netsh", "route", "powershell", "net") are started by full path
+// from System32, never through the search path. Linux: the runner recognises exactly these
+// Windows command shapes and performs the same change with iproute2 (and resolvectl for DNS).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+
+namespace ostrel {
+
+struct CommandOutput {
+    std::optional<int> exit_code;  // none when the program ended without one (killed)
+    std::string out;
+    std::string err;
+    bool succeeded() const { return exit_code && *exit_code == 0; }
+};
+
+// `program` is a bare system program name as above, or a full path. Fails with a text when
+// the program cannot be started.
+Result<CommandOutput> run_command(const std::string& program, const std::vector<std::string>& args);
+
+}  // namespace ostrel
