@@ -16,14 +16,20 @@ function(ostrel_library name)
   ostrel_warnings(${name})
 endfunction()
 
-# ostrel_gtest(name LABEL label SOURCES ... LIBS ...): a GoogleTest program registered with CTest.
+# ostrel_gtest(name [QT_MAIN] LABEL label SOURCES ... LIBS ...): a GoogleTest program registered
+# with CTest. QT_MAIN runs the tests inside a QApplication on the offscreen platform.
 function(ostrel_gtest name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT_MAIN" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  if(ARG_QT_MAIN)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/qt_gtest_main.cpp)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Widgets GTest::gmock GTest::gtest)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   ostrel_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})

@@ -19,6 +19,7 @@ Window {
         color: "#b3000000"
 
         Text {
+            objectName: "screen_name"
             anchors.centerIn: parent
             textFormat: Text.PlainText
             color: "#fff2f3f5"

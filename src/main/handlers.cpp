@@ -93,7 +93,9 @@ void install_handlers(MainWindow& window, const CommandSender& sender) {
     cb.map_zoom_changed = with_window<float>(weak, [](MainWindow& w, float zoom) {
         const float z = std::isnan(zoom) || zoom < 1.0f ? 1.0f : zoom;
         ExitCatalogue& catalogue = exit_catalogue();
-        if (std::fabs(catalogue.marker_zoom - z) < MAP_ZOOM_THRESHOLD) return;
+        // 1.0000001 arrives as 1 + 2^-23, exactly the threshold: a step of one unit in the last
+        // place is no zoom change, so the threshold itself counts as below it.
+        if (std::fabs(catalogue.marker_zoom - z) <= MAP_ZOOM_THRESHOLD) return;
         catalogue.marker_zoom = z;
         refresh_map_markers(w);
     });

@@ -1,1 +1,156 @@
-// placeholder
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "ui/main_window.h"
+
+namespace ostrel {
+namespace {
+
+// Over every property type: a write of an equal value notifies nothing; a different value
+// notifies once.
+TEST(MainWindowProperties, EqualWritesNotifyNothing) {
+    MainWindow w;
+    QSignalSpy busy(&w, &MainWindow::busy_changed);
+    QSignalSpy screen(&w, &MainWindow::current_screen_changed);
+    QSignalSpy count(&w, &MainWindow::total_count_changed);
+    QSignalSpy exit_id(&w, &MainWindow::current_exit_id_changed);
+    QSignalSpy text(&w, &MainWindow::notice_text_changed);
+    QSignalSpy x(&w, &MainWindow::entry_x_changed);
+    QSignalSpy image(&w, &MainWindow::map_image_changed);
+    QSignalSpy kind(&w, &MainWindow::kind_filter_changed);
+
+    w.set_busy(false);
+    w.set_current_screen(Screen::SignIn);
+    w.set_total_count(0);
+    w.set_current_exit_id(-1);
+    w.set_notice_text(QString());
+    w.set_entry_x(0.0f);
+    w.set_entry_x(-0.0f);  // 0.0 equals -0.0
+    w.set_map_image(QImage());
+    w.set_kind_filter_value(-1);
+    for (QSignalSpy* spy : {&busy, &screen, &count, &exit_id, &text, &x, &image, &kind}) EXPECT_EQ(spy->count(), 0);
+
+    w.set_busy(true);
+    w.set_current_screen(Screen::Tunnel);
+    w.set_total_count(7);
+    w.set_current_exit_id(std::int64_t{1} << 40);
+    w.set_notice_text(QStringLiteral("hello"));
+    w.set_entry_x(0.5f);
+    w.set_kind_filter_value(2);
+    for (QSignalSpy* spy : {&busy, &screen, &count, &exit_id, &text, &x, &kind}) EXPECT_EQ(spy->count(), 1);
+    EXPECT_EQ(w.current_exit_id(), std::int64_t{1} << 40);  // 64-bit ids are kept whole
+
+    // Texts compare by content: a separately built equal text changes nothing.
+    w.set_notice_text(QString::fromUtf8("hel") + QString::fromUtf8("lo"));
+    EXPECT_EQ(text.count(), 1);
+
+    // NaN equals nothing, itself included: every NaN write notifies.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    w.set_entry_x(nan);
+    w.set_entry_x(nan);
+    EXPECT_EQ(x.count(), 3);
+}
+
+TEST(MainWindowProperties, ImagesCompareByTheirSharedPixelStore) {
+    MainWindow w;
+    QSignalSpy spy(&w, &MainWindow::map_image_changed);
+    QImage a(4, 4, QImage::Format_RGBA8888_Premultiplied);
+    a.fill(Qt::red);
+    w.set_map_image(a);
+    EXPECT_EQ(spy.count(), 1);
+    w.set_map_image(QImage(a));  // a copy shares the pixel store
+    EXPECT_EQ(spy.count(), 1);
+    w.set_map_image(a.copy());  // the same pixels built again: a different image
+    EXPECT_EQ(spy.count(), 2);
+}
+
+TEST(MainWindowProperties, DefaultsAndComputedOutputs) {
+    MainWindow w;
+    EXPECT_EQ(w.current_screen(), Screen::SignIn);
+    EXPECT_EQ(w.tunnel_state(), QStringLiteral("down"));
+    EXPECT_EQ(w.tunnel_title(), QStringLiteral("TUNNEL DOWN"));
+    EXPECT_TRUE(w.notice_is_warning());
+    EXPECT_EQ(w.current_exit_id(), -1);
+    EXPECT_EQ(w.pending_exit_id(), -1);
+    EXPECT_EQ(w.kind_filter(), -1);
+    EXPECT_EQ(w.map_image_width(), 1.0f);
+    EXPECT_EQ(w.map_image_height(), 1.0f);
+    EXPECT_EQ(w.status_pill_left(), 128.0f);
+    EXPECT_EQ(w.status_pill_right(), 128.0f);
+    EXPECT_EQ(w.account_button_width(), 0.0f);
+    w.set_current_screen(Screen::ExitPicker);
+    EXPECT_EQ(w.account_button_width(), 44.0f);
+}
+
+TEST(MainWindowProperties, FortyNinePublicProperties) {
+    MainWindow w;
+    const QMetaObject* meta = w.metaObject();
+    EXPECT_EQ(meta->propertyCount() - meta->propertyOffset(), 49);
+}
+
+TEST(MainWindowCallbacks, WithoutAHandlerNothingHappensAndWithOneItIsCalled) {
+    MainWindow w;
+    w.sign_in();  // no handler: nothing
+    qint64 chosen = 0;
+    w.callbacks().choose_exit = [&](qint64 id) { chosen = id; };
+    w.choose_exit(std::int64_t{5000000000});
+    EXPECT_EQ(chosen, 5000000000);
+}
+
+ExitListItem exit_row(qint64 id, const char* title) {
+    ExitListItem r;
+    r.exit_id = id;
+    r.title = QString::fromUtf8(title);
+    return r;
+}
+
+// The models are updated in place: equal rows are left alone, changed ones are rewritten,
+// and only the difference is inserted or removed.
+TEST(RecordListModel, UpdatesInPlace) {
+    ExitRowsModel m;
+    QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&m, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
+
+    EXPECT_TRUE(m.set_rows({exit_row(1, "a"), exit_row(2, "b"), exit_row(3, "c")}));
+    EXPECT_EQ(inserted.count(), 1);
+
+    EXPECT_FALSE(m.set_rows({exit_row(1, "a"), exit_row(2, "b"), exit_row(3, "c")}));
+    EXPECT_EQ(inserted.count() + removed.count() + changed.count(), 1);
+
+    // A row inserted in the middle: one insertion at its place, no rewrites.
+    m.set_rows({exit_row(1, "a"), exit_row(9, "x"), exit_row(2, "b"), exit_row(3, "c")});
+    ASSERT_EQ(inserted.count(), 2);
+    EXPECT_EQ(inserted.last().at(1).toInt(), 1);
+    EXPECT_EQ(changed.count(), 0);
+
+    // One row changed: one rewrite of that row.
+    m.set_rows({exit_row(1, "a"), exit_row(9, "y"), exit_row(2, "b"), exit_row(3, "c")});
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.last().at(0).value<QModelIndex>().row(), 1);
+
+    // Rows removed from the middle.
+    m.set_rows({exit_row(1, "a"), exit_row(3, "c")});
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(m.rowCount(), 2);
+    EXPECT_EQ(m.data(m.index(1), Qt::UserRole + 6).toLongLong(), 3);  // exit_id role
+    EXPECT_EQ(reset.count(), 0);
+}
+
+TEST(RecordListModel, NanCoordinatesNeverEqual) {
+    MapPointItem p{std::numeric_limits<float>::quiet_NaN(), 0.5f};
+    EXPECT_FALSE(p == p);
+    RoutePointsModel m;
+    m.set_rows({p});
+    QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+    m.set_rows({p});
+    EXPECT_EQ(changed.count(), 1);
+}
+
+}  // namespace
+}  // namespace ostrel

@@ -1,0 +1,142 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "main/renderer.h"
+#include "main/startup.h"
+
+namespace ostrel {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+TEST(Renderer, OnlyCpuOrSoftwareExactlyChooseTheCpuRenderer) {
+    const std::pair<std::optional<std::string>, bool> cases[] = {
+        {std::nullopt, true}, {"cpu", false},      {"software", false}, {"CPU", true},
+        {"Software", true},   {" software", true}, {"", true},          {"opengl", true},
+    };
+    for (const auto& [setting, gpu] : cases) EXPECT_EQ(gpu_renderer_chosen(setting), gpu) << setting.value_or("<none>");
+}
+
+TEST(CommandLine, QuitAnywhereAmongTheArguments) {
+    EXPECT_TRUE(quit_requested({"ostrel-desktop", "--quit"}));
+    EXPECT_TRUE(quit_requested({"ostrel-desktop", "x", "--quit", "y"}));
+    EXPECT_TRUE(quit_requested({"--quit"}));
+    EXPECT_FALSE(quit_requested({"ostrel-desktop", "--QUIT", "-quit", "--quit=1"}));
+}
+
+// A process of the program under test, on the offscreen platform with its own runtime folder.
+struct ProcessTest : ::testing::Test {
+    fs::path dir;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/ostrel-startup-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        unsetenv("OSTREL_RENDERER");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static pid_t start(const std::vector<std::string>& argv) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            std::vector<char*> args;
+            for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+        return pid;
+    }
+
+    static int wait_exit(pid_t pid) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    static bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (condition()) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return condition();
+    }
+};
+
+TEST_F(ProcessTest, QuitWithNoRunningCopyEndsAtOnce) {
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(wait_exit(start({OSTREL_APP_PATH, "--quit"})), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 2s);
+}
+
+TEST_F(ProcessTest, QuitEndsARunningCopyWhichShutsDownCleanly) {
+    const pid_t app = start({OSTREL_APP_PATH});
+    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "ostrel-desktop.quit"); }, 20s));
+
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(wait_exit(start({OSTREL_APP_PATH, "other", "--quit"})), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
+    EXPECT_EQ(wait_exit(app), 0);
+}
+
+TEST_F(ProcessTest, AnotherUserCannotQuitTheRunningCopy) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    chmod(dir.c_str(), 0755);
+    const pid_t app = start({OSTREL_APP_PATH});
+    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "ostrel-desktop.quit"); }, 20s));
+    const pid_t other = start({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                               OSTREL_APP_PATH, "--quit"});
+    EXPECT_EQ(wait_exit(other), 0);
+    EXPECT_EQ(waitpid(app, nullptr, WNOHANG), 0) << "the running copy must still run";
+    EXPECT_EQ(wait_exit(start({OSTREL_APP_PATH, "--quit"})), 0);
+    EXPECT_EQ(wait_exit(app), 0);
+}
+
+std::vector<std::string> read_lines(const fs::path& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A failed event loop starts one copy with the CPU renderer and the same arguments; the copy
+// fails too, starts nothing, and reports the error with status 1.
+TEST_F(ProcessTest, FailedStartRelaunchesOnceWithTheSoftwareRenderer) {
+    const fs::path record = dir / "record";
+    setenv("OSTREL_TEST_RECORD", record.c_str(), 1);
+    EXPECT_EQ(wait_exit(start({OSTREL_FAILING_APP_PATH, "a", "b"})), 0);
+    ASSERT_TRUE(wait_until([&] { return read_lines(record).size() >= 3; }, 30s));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(read_lines(record), (std::vector<std::string>{"start args=a b renderer=<none>",
+                                                            "start args=a b renderer=software", "exit 1"}));
+    unsetenv("OSTREL_TEST_RECORD");
+}
+
+TEST_F(ProcessTest, FailedStartWithTheRendererSetStartsNoCopy) {
+    const fs::path record = dir / "record";
+    setenv("OSTREL_TEST_RECORD", record.c_str(), 1);
+    setenv("OSTREL_RENDERER", "cpu", 1);
+    EXPECT_EQ(wait_exit(start({OSTREL_FAILING_APP_PATH})), 1);
+    EXPECT_EQ(read_lines(record), (std::vector<std::string>{"start args= renderer=cpu", "exit 1"}));
+    unsetenv("OSTREL_TEST_RECORD");
+    unsetenv("OSTREL_RENDERER");
+}
+
+}  // namespace
+}  // namespace ostrel

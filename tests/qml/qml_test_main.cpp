@@ -1,0 +1,22 @@
+// Qt Quick Test runner: the QML tests see the MainWindow facade as the singleton the UI uses.
+#include <QObject>
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+#include "ui/main_window.h"
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine*) {
+        qmlRegisterSingletonInstance("Ostrel", 1, 0, "MainWindow", &window_);
+    }
+
+private:
+    ostrel::MainWindow window_;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(ostrel_qml, Setup)
+
+#include "qml_test_main.moc"
