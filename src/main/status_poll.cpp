@@ -1,5 +1,7 @@
 #include "main/status_poll.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "main/events.h"
@@ -10,6 +12,9 @@ namespace ostrel {
 std::atomic<bool> TUNNEL_DOWN_RUNNING{false};
 
 namespace {
+
+std::mutex tunnel_down_mutex;
+std::condition_variable tunnel_down_finished;
 
 TunnelStatusReport build_report(bool first, std::optional<bool> elevated) {
     TunnelStatusReport report;
@@ -38,8 +43,21 @@ void spawn_tunnel_down(const WeakWindow& window) {
 
 void tunnel_down_thread(WeakWindow window) {
     const Status<> result = tunnel_down();
-    TUNNEL_DOWN_RUNNING.store(false);
+    {
+        std::lock_guard lock(tunnel_down_mutex);
+        TUNNEL_DOWN_RUNNING.store(false);
+    }
+    tunnel_down_finished.notify_all();
     if (!result.ok()) post_worker_event(WorkerEvent{WorkerEvent::ErrorText{result.error()}}, window);
+}
+
+}  // namespace ostrel
+
+namespace ostrel {
+
+void wait_for_tunnel_down() {
+    std::unique_lock lock(tunnel_down_mutex);
+    tunnel_down_finished.wait(lock, [] { return !TUNNEL_DOWN_RUNNING.load(); });
 }
 
 }  // namespace ostrel

@@ -19,6 +19,9 @@ void poll_tunnel_status(WeakWindow window, std::chrono::milliseconds interval = 
 
 // Starts the tunnel-down thread unless one already runs.
 void spawn_tunnel_down(const WeakWindow& window);
+
+// Returns once no tunnel-down thread runs (at once when none does).
+void wait_for_tunnel_down();
 void tunnel_down_thread(WeakWindow window);
 
 }  // namespace ostrel
