@@ -24,4 +24,11 @@ constexpr MapPoint project_lon_lat(double longitude, double latitude) {
     return {static_cast<float>(project_x(longitude)), static_cast<float>(project_y(latitude))};
 }
 
+// A position of an exit or relay: projected in double precision, each coordinate clamped to
+// [0, 1], then rounded to floats.
+constexpr MapPoint project_clamped(double longitude, double latitude) {
+    auto clamp_unit = [](double v) { return v < 0 ? 0.0 : v > 1 ? 1.0 : v; };
+    return {static_cast<float>(clamp_unit(project_x(longitude))), static_cast<float>(clamp_unit(project_y(latitude)))};
+}
+
 }  // namespace ostrel
