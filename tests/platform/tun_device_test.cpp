@@ -180,7 +180,7 @@ TEST_F(TunDeviceTest, WakeEndsAWaitAndStaysSignalled) {
     EXPECT_EQ(tun.wait_readable(), TunDevice::Wait::Woken);
 }
 
-TEST_F(TunDeviceTest, RefusesBadSpecifications) {
+TEST_F(TunDeviceTest, RefusesBadAdapterDescriptions) {
     struct Case {
         TunSpec spec;
         const char* error;
