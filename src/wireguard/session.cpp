@@ -1,0 +1,32 @@
+#include "wireguard/session.h"
+
+namespace ostrel::wg {
+
+void Session::start(const SessionKeys& keys, std::uint32_t local, bool as_initiator, std::chrono::nanoseconds now) {
+    clear();
+    active = true;
+    initiator = as_initiator;
+    local_index = local;
+    remote_index = keys.remote_index;
+    send_key = keys.send;
+    receive_key = keys.receive;
+    created = now;
+}
+
+void Session::take(Session& from) {
+    if (&from == this) return;
+    clear();
+    *this = from;
+    from.clear();
+}
+
+void Session::clear() {
+    wipe(send_key);
+    wipe(receive_key);
+    active = false;
+    initiator = false;
+    send_counter = 0;
+    replay.reset();
+}
+
+}  // namespace ostrel::wg

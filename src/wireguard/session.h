@@ -1,0 +1,36 @@
+#pragma once
+// One transport session: the two keys of a completed handshake, the send counter and the replay
+// window of the receive direction.
+
+#include <chrono>
+#include <cstdint>
+
+#include "wireguard/handshake.h"
+#include "wireguard/protocol.h"
+#include "wireguard/replay_window.h"
+
+namespace ostrel::wg {
+
+struct Session {
+    bool active = false;
+    bool initiator = false;
+    std::uint32_t local_index = 0;
+    std::uint32_t remote_index = 0;
+    Key send_key{};
+    Key receive_key{};
+    std::uint64_t send_counter = 0;
+    ReplayWindow replay;
+    std::chrono::nanoseconds created{};
+
+    void start(const SessionKeys& keys, std::uint32_t local, bool as_initiator, std::chrono::nanoseconds now);
+    // Moves `from` into this session (whose keys are wiped first) and wipes `from`.
+    void take(Session& from);
+    void clear();
+
+    bool can_send(std::chrono::nanoseconds now) const {
+        return active && now - created < kRejectAfterTime && send_counter < kRejectAfterMessages;
+    }
+    bool can_receive(std::chrono::nanoseconds now) const { return active && now - created < kRejectAfterTime; }
+};
+
+}  // namespace ostrel::wg
