@@ -83,7 +83,9 @@ start_pump() {
 }
 # Stops the pump; its last line holds the engine's figures.
 stop_pump() {
-  kill -TERM "$PUMP_PID"; wait "$PUMP_PID"; PUMP_PID=
+  kill -TERM "$PUMP_PID"
+  wait "$PUMP_PID" || { PUMP_PID=; fail "the pump ended badly: $(cat "$WORK/pump.out")"; }
+  PUMP_PID=
   STATS=$(tail -n 1 "$WORK/pump.out")
   echo "our engine: $STATS"
 }
