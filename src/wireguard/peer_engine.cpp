@@ -81,7 +81,8 @@ PeerEngine::PeerEngine(const EngineConfig& config, EngineEnvironment environment
 }
 
 PeerEngine::~PeerEngine() {
-    zero_all_keys();
+    give_up();
+    zero_session_keys();
     identity_.wipe_all();
 }
 
@@ -240,7 +241,8 @@ EngineOutput PeerEngine::on_data(In msg, Out out, Time now) {
     }
     if (length == 0) return done();  // a keepalive
     EngineOutput packet = tunnel_packet(out.first(length));
-    if (packet.kind != EngineOutput::Kind::Error) {
+    if (packet.kind != EngineOutput::Kind::Error && !keepalive_owed_) {
+        // Counted from the first packet that we have not answered yet.
         keepalive_owed_ = true;
         data_received_at_ = now;
     }

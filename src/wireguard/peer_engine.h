@@ -48,7 +48,8 @@ private:
     std::uint32_t new_index();
     bool under_load(Time now);
     void give_up();
-    void zero_all_keys();
+    // Wipes every session; a handshake in progress keeps its fresh ephemeral key.
+    void zero_session_keys();
 
     EngineEnvironment env_;
     Identity identity_;
@@ -77,7 +78,7 @@ private:
     bool keepalive_owed_ = false;                // data received, nothing sent since
     Time data_received_at_{};
     std::optional<Time> last_handshake_;
-    std::optional<Time> last_key_made_;
+    std::optional<Time> last_key_made_;  // when the newest session was made
 
     Time load_window_start_{};
     unsigned load_count_ = 0;

@@ -10,7 +10,7 @@ EngineOutput done() { return {}; }
 
 EngineOutput PeerEngine::update_timers(std::span<std::uint8_t> out) {
     const Time now = env_.monotonic_now();
-    if (last_key_made_ && now - *last_key_made_ >= kZeroKeysAfter) zero_all_keys();
+    if (last_key_made_ && now - *last_key_made_ >= kZeroKeysAfter) zero_session_keys();
 
     if (handshake_pending_ && now - *last_initiation_sent_ >= kRekeyTimeout + jitter_) {
         if (now - attempt_started_ >= kRekeyAttemptTime) {
@@ -68,7 +68,6 @@ EngineOutput PeerEngine::send_initiation(Out out, Time now) {
     }
     stamper_.stamp(out.first(initiation::kSize), initiation::kMac1, now);
     last_initiation_sent_ = now;
-    last_key_made_ = now;
     rekey_wanted_ = false;
     // Up to a third of a second later each time, so that two peers do not keep colliding.
     std::uint8_t r[2];
@@ -85,8 +84,7 @@ void PeerEngine::give_up() {
     awaiting_reply_since_.reset();
 }
 
-void PeerEngine::zero_all_keys() {
-    give_up();
+void PeerEngine::zero_session_keys() {
     current_.clear();
     previous_.clear();
     next_.clear();

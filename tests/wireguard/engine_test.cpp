@@ -341,8 +341,13 @@ TEST_F(EngineTest, ALostResponseIsRetried) {
 
 TEST_F(EngineTest, PassiveKeepaliveAndNewHandshakeWhenThePeerFallsSilent) {
     ASSERT_EQ(connect(a, b, ipv4_packet(40, 1)).kind, Kind::WriteToTunnelV4);
-    // b received data and has nothing to say: a keepalive after the keepalive time-out.
-    const std::vector<Output> keepalives = tick_for(b, kKeepaliveTimeout + 1s);
+    // b keeps receiving data and has nothing to say: a keepalive a keepalive time-out after the
+    // first packet it left unanswered.
+    std::vector<Output> keepalives;
+    for (int i = 0; i < 3; ++i) {
+        for (const Output& o : tick_for(b, 4s)) keepalives.push_back(o);
+        ASSERT_EQ(b.receive(a.send(ipv4_packet(40, 1)).data).kind, Kind::WriteToTunnelV4);
+    }
     ASSERT_EQ(keepalives.size(), 1u);
     EXPECT_EQ(keepalives[0].data.size(), transport::kMinSize);
     EXPECT_EQ(a.receive(keepalives[0].data).kind, Kind::Done);
