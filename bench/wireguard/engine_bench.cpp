@@ -1,8 +1,13 @@
 // encapsulate and decapsulate of 1420-byte packets against raw ChaCha20-Poly1305 (IETF) on the
-// same size, in one run; the ratios are printed at the end. Run it pinned to one core, e.g.
+// same size, in one run; the ratios are printed at the end, and each engine figure counts the heap
+// allocations made per packet (to be zero). Run it pinned to one core, e.g.
 //   taskset -c 0 build/bench/wireguard/wireguard_bench
 #include <benchmark/benchmark.h>
 #include <sodium.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
 
 #include <chrono>
 #include <cstdio>
@@ -13,6 +18,18 @@
 #include <vector>
 
 #include "wireguard/engine.h"
+
+namespace {
+std::atomic<std::uint64_t> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -81,15 +98,22 @@ void raw_decrypt(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPacketSize));
 }
 
+void count_allocations(benchmark::State& state, std::uint64_t before, std::uint64_t packets) {
+    state.counters["allocs_per_packet"] =
+        static_cast<double>(allocations.load() - before) / static_cast<double>(packets == 0 ? 1 : packets);
+}
+
 void encapsulate(benchmark::State& state) {
     Pair pair;
     const auto packet = ipv4_packet();
     std::vector<std::uint8_t> out(kBufferSize);
+    const std::uint64_t before = allocations.load();
     for (auto _ : state) {
         const EngineOutput o = pair.a->encapsulate(packet, out);
         if (o.kind != Kind::WriteToNetwork) state.SkipWithError("encapsulate failed");
         benchmark::DoNotOptimize(o.data.data());
     }
+    count_allocations(state, before, state.iterations());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPacketSize));
 }
 
@@ -100,6 +124,7 @@ void decapsulate(benchmark::State& state) {
     std::vector<std::vector<std::uint8_t>> batch(kBatch, std::vector<std::uint8_t>(kBufferSize));
     std::vector<std::size_t> lengths(kBatch);
     std::vector<std::uint8_t> out(kBufferSize);
+    const std::uint64_t before = allocations.load();
     for (auto _ : state) {
         for (std::size_t i = 0; i < kBatch; ++i) lengths[i] = pair.a->encapsulate(packet, batch[i]).data.size();
         const auto start = std::chrono::steady_clock::now();
@@ -111,6 +136,7 @@ void decapsulate(benchmark::State& state) {
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
+    count_allocations(state, before, 2 * state.iterations() * kBatch);  // each sealed, then opened
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBatch * kPacketSize));
 }
 
@@ -124,19 +150,33 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        // Single runs are averaged; with --benchmark_repetitions the "mean" aggregate is taken.
         for (const Run& run : runs) {
             const auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end()) rates_[run.run_name.function_name] = it->second.value;
+            if (it == run.counters.end()) continue;
+            Rate& rate = rates_[run.run_name.function_name];
+            if (run.run_type == Run::RT_Iteration) {
+                rate.sum += it->second.value;
+                ++rate.runs;
+            } else if (run.aggregate_name == "mean") {
+                rate.aggregate_mean = it->second.value;
+            }
         }
     }
     void ratio(const char* engine, const char* raw) const {
         const auto e = rates_.find(engine), r = rates_.find(raw);
-        if (e == rates_.end() || r == rates_.end() || r->second <= 0) return;
-        std::printf("%s / %s: %.3f\n", engine, raw, e->second / r->second);
+        if (e == rates_.end() || r == rates_.end() || r->second.mean() <= 0) return;
+        std::printf("%s / %s: %.3f\n", engine, raw, e->second.mean() / r->second.mean());
     }
 
 private:
-    std::map<std::string, double> rates_;
+    struct Rate {
+        double sum = 0;
+        int runs = 0;
+        double aggregate_mean = 0;
+        double mean() const { return aggregate_mean > 0 ? aggregate_mean : runs > 0 ? sum / runs : 0; }
+    };
+    std::map<std::string, Rate> rates_;
 };
 
 }  // namespace

@@ -186,8 +186,7 @@ Status<EngineError> write_response(const Identity& id, ReceivedInitiation& recei
     Key shared;
     if (!dh(ephemeral_private, received.remote_ephemeral, shared)) return fail(EngineError::WrongKey);
     mix_key(chaining, shared);
-    const bool second = dh(ephemeral_private, id.peer_public, shared);
-    if (!second) return fail(EngineError::WrongKey);
+    if (!dh(ephemeral_private, id.peer_public, shared)) return fail(EngineError::WrongKey);  // dh wiped it
     mix_key(chaining, shared);
     wipe(shared);
 
