@@ -12,7 +12,7 @@ EngineOutput PeerEngine::update_timers(std::span<std::uint8_t> out) {
     const Time now = env_.monotonic_now();
     if (last_key_made_ && now - *last_key_made_ >= kZeroKeysAfter) zero_session_keys();
 
-    if (handshake_pending_ && now - *last_initiation_sent_ >= kRekeyTimeout + jitter_) {
+    if (handshake_pending_ && now - last_initiation_sent_.value_or(now) >= kRekeyTimeout + jitter_) {
         if (now - attempt_started_ >= kRekeyAttemptTime) {
             give_up();
         } else {
@@ -40,11 +40,13 @@ EngineOutput PeerEngine::update_timers(std::span<std::uint8_t> out) {
 
 EngineOutput PeerEngine::initiate_if_allowed(Out out, Time now) {
     if (last_initiation_sent_ && now - *last_initiation_sent_ < kRekeyTimeout) return done();
-    if (!handshake_pending_) {
+    const bool starting = !handshake_pending_;
+    EngineOutput sent_now = send_initiation(out, now);
+    if (starting && sent_now.kind == EngineOutput::Kind::WriteToNetwork) {
         attempt_started_ = now;
         handshake_pending_ = true;
     }
-    return send_initiation(out, now);
+    return sent_now;
 }
 
 EngineOutput PeerEngine::send_initiation(Out out, Time now) {

@@ -248,8 +248,14 @@ TEST_F(EngineTest, SmallBuffersAreRefused) {
     const EngineOutput o = a.engine->encapsulate(big, small);
     EXPECT_EQ(o.kind, Kind::Error);
     EXPECT_EQ(o.error, EngineError::DestinationBufferTooSmall);
+    // Room for the packet but not for the initiation it starts: the timers send it later.
+    EXPECT_EQ(a.engine->encapsulate(ipv4_packet(40, 1, 5), small).error, EngineError::DestinationBufferTooSmall);
+    const std::vector<Output> later = tick_for(a, 6s);
+    ASSERT_EQ(later.size(), 0u) << "no attempt was started";
+    const Output init = a.send(ipv4_packet(40, 1, 6));
+    ASSERT_EQ(init.type(), kHandshakeInitiation);
+    EXPECT_EQ(b.receive(a.receive(b.receive(init.data).data).data).data.back(), 5) << "the packet waited";
 
-    ASSERT_EQ(connect(a, b, ipv4_packet(40, 1)).kind, Kind::WriteToTunnelV4);
     const Packet sealed = a.send(big).data;
     const EngineOutput in = b.engine->decapsulate(std::nullopt, sealed, small);
     EXPECT_EQ(in.error, EngineError::DestinationBufferTooSmall);
