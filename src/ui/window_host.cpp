@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ui/main_window.h"
+#include "ui/map_image_item.h"
 
 namespace ostrel {
 namespace {
@@ -43,6 +44,7 @@ Result<MainWindow*> create_main_window() {
     auto facade = std::make_unique<MainWindow>();
     QQmlEngine::setObjectOwnership(facade.get(), QQmlEngine::CppOwnership);
     qmlRegisterSingletonInstance("Ostrel", 1, 0, "MainWindow", facade.get());
+    register_map_image_item();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     QStringList warnings;
