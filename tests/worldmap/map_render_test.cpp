@@ -131,6 +131,20 @@ TEST(RenderMapRings, FillsEvenOddPremultipliedAndStrokesOnlyWhenZoomedIn) {
     EXPECT_EQ(outlined.pixel(120, 150), plain.pixel(25, 25));
 }
 
+TEST(RenderMapRings, TallRingsShowNoSeamAcrossTheImage) {
+    // A ring 90 px high at region width 0.3, outlined: every row of its middle looks alike,
+    // however the image is cut up while drawing.
+    const MapRect zoomed{0, 0, 0.3f, 0.3f};
+    const QImage image =
+        render_map_rings(pixel_rectangle(5, 2, 20, 26), zoomed, 300, 300, MAP_FILL_COLOUR, MAP_OUTLINE_COLOUR);
+    for (int y = 30; y < 270; ++y) {
+        for (int x : {48, 49, 50, 51, 52, 150, 249, 250, 251}) {
+            ASSERT_EQ(image.pixel(x, y), image.pixel(x, 150)) << x << "," << y;
+        }
+    }
+    EXPECT_GT(qAlpha(image.pixel(50, 150)), qAlpha(image.pixel(150, 150)));  // the outline
+}
+
 TEST(RenderMapRings, DegenerateInputGivesATransparentOrEmptyImage) {
     const WorldRings rings = pixel_rectangle(10, 10, 80, 80);
     const QImage zero_size = render_map_rings(rings, world, 0, 0, MAP_FILL_COLOUR, MAP_OUTLINE_COLOUR);
