@@ -19,32 +19,25 @@ void MapImageItem::set_image(const QImage& image) {
     emit image_changed();
 }
 
-void MapImageItem::set_smooth_scaling(bool smooth) {
-    if (smooth_scaling_ == smooth) return;
-    smooth_scaling_ = smooth;
-    update();
-    emit smooth_scaling_changed();
-}
-
-// Runs on the render thread while the UI thread is blocked, so image_ may be read here.
+// Runs on the render thread while the UI thread is blocked, so image_ may be read here. A new
+// image gets a new node: the node owns its texture and frees it with itself.
 QSGNode* MapImageItem::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*) {
     auto* node = static_cast<QSGImageNode*>(old_node);
-    if (image_.isNull() || width() <= 0 || height() <= 0) {
+    if (image_dirty_ || image_.isNull() || width() <= 0 || height() <= 0) {
         delete node;
-        image_dirty_ = true;  // a later image needs a fresh node and texture
+        node = nullptr;
+    }
+    if (image_.isNull() || width() <= 0 || height() <= 0) {
+        image_dirty_ = true;  // a later size or image needs a fresh node
         return nullptr;
     }
     if (node == nullptr) {
         node = window()->createImageNode();
         node->setOwnsTexture(true);
-        image_dirty_ = true;
-    }
-    if (image_dirty_) {
         node->setTexture(window()->createTextureFromImage(image_));
         image_dirty_ = false;
     }
-    const auto filtering = smooth_scaling_ ? QSGTexture::Linear : QSGTexture::Nearest;
-    node->setFiltering(filtering);
+    node->setFiltering(QSGTexture::Linear);
     node->setRect(boundingRect());
     node->setSourceRect(QRectF(QPointF(0, 0), image_.size()));
     return node;

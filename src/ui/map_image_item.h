@@ -1,5 +1,6 @@
 #pragma once
-// A QML item that shows a QImage (such as MainWindow.map_image) stretched over its own size.
+// A QML item that shows a QImage (such as MainWindow.map_image) stretched over its own size,
+// smoothly filtered.
 // QML cannot take a QImage as an Image source; this item uploads it as a texture instead.
 
 #include <QImage>
@@ -10,7 +11,6 @@ namespace ostrel {
 class MapImageItem : public QQuickItem {
     Q_OBJECT
     Q_PROPERTY(QImage image READ image WRITE set_image NOTIFY image_changed)
-    Q_PROPERTY(bool smooth_scaling READ smooth_scaling WRITE set_smooth_scaling NOTIFY smooth_scaling_changed)
 
 public:
     explicit MapImageItem(QQuickItem* parent = nullptr);
@@ -18,12 +18,8 @@ public:
     QImage image() const { return image_; }
     void set_image(const QImage& image);
 
-    bool smooth_scaling() const { return smooth_scaling_; }
-    void set_smooth_scaling(bool smooth);
-
 signals:
     void image_changed();
-    void smooth_scaling_changed();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old_node, UpdatePaintNodeData* data) override;
@@ -31,7 +27,6 @@ protected:
 private:
     QImage image_;
     bool image_dirty_ = false;  // the texture no longer shows image_
-    bool smooth_scaling_ = true;
 };
 
 // Makes MapImage available to QML under the module Ostrel 1.0.

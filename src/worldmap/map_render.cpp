@@ -41,10 +41,11 @@ std::uint32_t saturate_to_u32(float value) {
 }
 
 MapImageSize map_image_size(const MapRenderRequest& r, const MapRect& region) {
+    const float s = effective_scale(r.device_ratio);
+    const float k = detail_factor(r.sharp);
     const float f = region.width / r.view.width;
-    const float pixels_per_logical = effective_scale(r.device_ratio) * detail_factor(r.sharp) * f;
-    float width = r.pixel_width * pixels_per_logical;
-    float height = r.pixel_height * pixels_per_logical;
+    float width = r.pixel_width * s * k * f;
+    float height = r.pixel_height * s * k * f;
     if (width * height > MAP_PIXEL_BUDGET) {
         const float shrink = std::sqrt(MAP_PIXEL_BUDGET / (width * height));
         width *= shrink;

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "ui/main_window.h"
+
 namespace ostrel {
 namespace {
 
@@ -18,7 +20,9 @@ QImage solid(QSize size, QColor colour) {
     return image;
 }
 
-TEST(MapImageItem, ShowsItsImageStretchedAndFollowsChanges) {
+TEST(MapImageItem, ShowsTheMapImageOfTheWindowStretchedAndFollowsIt) {
+    MainWindow facade;
+    qmlRegisterSingletonInstance("Ostrel", 1, 0, "MainWindow", &facade);
     register_map_image_item();
     QQmlEngine engine;
     QQmlComponent component(&engine);
@@ -27,31 +31,29 @@ TEST(MapImageItem, ShowsItsImageStretchedAndFollowsChanges) {
         import Ostrel 1.0
         Window {
             width: 80; height: 40; color: "black"
-            MapImage { objectName: "map"; x: 10; y: 5; width: 40; height: 20; smooth_scaling: false }
+            MapImage { x: 10; y: 5; width: 40; height: 20; image: MainWindow.map_image }
         })",
                       QUrl());
     std::unique_ptr<QObject> root(component.create());
     ASSERT_TRUE(root) << component.errorString().toStdString();
     auto* window = qobject_cast<QQuickWindow*>(root.get());
     ASSERT_NE(window, nullptr);
-    auto* item = window->findChild<MapImageItem*>(QStringLiteral("map"));
-    ASSERT_NE(item, nullptr);
-
-    item->set_image(solid({4, 2}, Qt::red));
     window->show();
+
+    EXPECT_EQ(window->grabWindow().pixelColor(30, 15), QColor(Qt::black)) << "no image yet";
+
+    facade.set_map_image(solid({4, 2}, Qt::red));
     QImage frame = window->grabWindow();
-    EXPECT_EQ(frame.pixelColor(12, 7), QColor(Qt::red));
+    EXPECT_EQ(frame.pixelColor(11, 6), QColor(Qt::red));
     EXPECT_EQ(frame.pixelColor(48, 23), QColor(Qt::red));
     EXPECT_EQ(frame.pixelColor(5, 5), QColor(Qt::black));
     EXPECT_EQ(frame.pixelColor(55, 30), QColor(Qt::black));
 
-    item->set_image(solid({4, 2}, Qt::green));
-    frame = window->grabWindow();
-    EXPECT_EQ(frame.pixelColor(30, 15), QColor(Qt::green));
+    facade.set_map_image(solid({4, 2}, Qt::green));
+    EXPECT_EQ(window->grabWindow().pixelColor(30, 15), QColor(Qt::green));
 
-    item->set_image(QImage());
-    frame = window->grabWindow();
-    EXPECT_EQ(frame.pixelColor(30, 15), QColor(Qt::black));
+    facade.set_map_image(QImage());
+    EXPECT_EQ(window->grabWindow().pixelColor(30, 15), QColor(Qt::black));
 }
 
 }  // namespace
