@@ -17,10 +17,10 @@ constexpr float WIDE_HEIGHT = 989;
 
 void BM_DecodeWorldRings(benchmark::State& state) {
     for (auto _ : state) {
-        auto rings = parse_world_rings(world_rings_data);
+        auto rings = parse_world_rings(world_rings_data());
         benchmark::DoNotOptimize(rings);
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(world_rings_data.size()));
+    state.SetBytesProcessed(state.iterations() * std::int64_t(world_rings_data().size()));
 }
 BENCHMARK(BM_DecodeWorldRings)->Unit(benchmark::kMillisecond);
 

@@ -70,7 +70,7 @@ Result<WorldRings> parse_world_rings(std::span<const std::uint8_t> data) {
 const WorldRings& decode_world_rings() {
     // A function-local static is initialised exactly once, also under concurrent first calls.
     static const WorldRings rings = [] {
-        auto decoded = parse_world_rings(world_rings_data);
+        auto decoded = parse_world_rings(world_rings_data());
         if (!decoded) {
             std::fprintf(stderr, "built-in world outline data is broken: %s\n", decoded.error().c_str());
             std::abort();

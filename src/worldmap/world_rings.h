@@ -22,7 +22,7 @@ struct WorldRings {
 
 // The embedded outline data: u32 ring count, then per ring a u16 point count and that many
 // (f32 longitude, f32 latitude) pairs in degrees, all little-endian.
-extern const std::span<const std::uint8_t> world_rings_data;
+std::span<const std::uint8_t> world_rings_data();
 
 // Decodes outline data of that layout. Fails when the data ends inside a ring or goes on after
 // the last ring the count announces.

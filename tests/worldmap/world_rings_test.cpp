@@ -14,19 +14,19 @@ namespace {
 
 std::uint32_t stored_ring_count() {
     std::uint32_t count = 0;
-    std::memcpy(&count, world_rings_data.data(), sizeof count);  // little-endian hosts only
+    std::memcpy(&count, world_rings_data().data(), sizeof count);  // little-endian hosts only
     return count;
 }
 
 TEST(WorldRings, BuiltInDataIsConsumedExactlyWithTheStoredRingCount) {
-    auto decoded = parse_world_rings(world_rings_data);
+    auto decoded = parse_world_rings(world_rings_data());
     ASSERT_TRUE(decoded) << decoded.error();
     EXPECT_EQ(decoded->ranges.size(), stored_ring_count());
     // The count in the data is what counts, not a number of one particular data set.
     EXPECT_GT(decoded->ranges.size(), 1000u);
     std::size_t bytes = 4;
     for (const auto& r : decoded->ranges) bytes += 2 + 8 * std::size_t(r.end - r.start);
-    EXPECT_EQ(bytes, world_rings_data.size());
+    EXPECT_EQ(bytes, world_rings_data().size());
 }
 
 TEST(WorldRings, EveryBuiltInRingIsClosedInOrderAndReachesNorthOf56South) {
@@ -60,7 +60,7 @@ TEST(WorldRings, EveryBuiltInRingIsClosedInOrderAndReachesNorthOf56South) {
 }
 
 TEST(WorldRings, MalformedDataIsRefused) {
-    const std::vector<std::uint8_t> whole(world_rings_data.begin(), world_rings_data.end());
+    const std::vector<std::uint8_t> whole(world_rings_data().begin(), world_rings_data().end());
     struct Case {
         const char* what;
         std::vector<std::uint8_t> data;
