@@ -1,5 +1,7 @@
 // Decoding the outline data, rendering the world map and serving a view from the last render.
-// Run on one core: taskset -c 0 build/bench/worldmap/bench_worldmap
+// Run on one core: QT_QPA_PLATFORM=offscreen taskset -c 0 build/bench/worldmap/bench_worldmap
+// The renders count the CPU time of the whole process: the raster engine hands parts of its
+// span blending to a thread pool.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
