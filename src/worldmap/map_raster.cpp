@@ -176,7 +176,8 @@ QImage transparent_surface(int width, int height) {
 
 int map_outline_alpha(float region_width, std::uint8_t colour_alpha) {
     const float fade = (1.0f / std::fmax(region_width, FLT_MIN) - OUTLINE_FADE_START) / OUTLINE_FADE_SPAN;
-    const float t = std::fmin(std::fmax(fade, 0.0f), 1.0f);  // a NaN width gives no outline
+    const float t = std::fmin(std::fmax(fade, 0.0f), 1.0f);
+    // Kept within 0..255 before truncation, so the conversion is always defined.
     return static_cast<int>(std::fmin(std::fmax(t * colour_alpha, 0.0f), 255.0f));
 }
 
