@@ -1,24 +1,89 @@
 #include "service/api_client.h"
 
-// Interim: the HTTP client is not built yet; every client fails to start with a plain text.
-namespace ostrel {
+#include <curl/curl.h>
 
-std::string api_error_text(const ApiError& error) {
-    struct Text {
-        std::string operator()(const ApiError::DeviceLimit& e) const {
-            std::string text = "Device limit reached. Revoke one of these: ";
-            for (std::size_t i = 0; i < e.device_names.size(); ++i) text += (i ? ", " : "") + e.device_names[i];
-            return text;
-        }
-        std::string operator()(const ApiError::SessionExpired&) const { return "Session expired."; }
-        std::string operator()(const ApiError::Service& e) const { return e.message; }
-        std::string operator()(const ApiError::Unreachable& e) const { return "Service unreachable: " + e.http_error; }
-    };
-    return std::visit(Text{}, error.value);
+#include <nlohmann/json.hpp>
+
+#include "service/account_records.h"
+#include "service/api_response.h"
+#include "service/exit_records.h"
+#include "service/http_transport.h"
+
+namespace ostrel {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string compact(const Json& body) { return body.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+std::string without_trailing_slashes(std::string url) {
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    return url;
 }
 
-Result<std::unique_ptr<ApiClient>> ApiClient::with_timeout(const std::string&, std::chrono::milliseconds) {
-    return fail("the service client is not available in this build");
+class CurlApiClient final : public ApiClient {
+public:
+    CurlApiClient(std::string base_url, std::unique_ptr<HttpTransport> transport)
+        : base_url_(std::move(base_url)), transport_(std::move(transport)) {}
+
+    const std::string& base_url() const override { return base_url_; }
+
+    ApiResult<Granted> login(const std::string& account_number, const std::string& public_key) override {
+        Json body;
+        body["account_number"] = account_number;
+        body["public_key"] = public_key;
+        return decode_json_response(post("/api/v1/login", nullptr, compact(body)), parse_granted);
+    }
+
+    ApiResult<Account> get_account(const std::string& token) override {
+        return decode_json_response(get("/api/v1/account", &token), parse_account);
+    }
+
+    ApiResult<std::vector<Relay>> list_relays() override {
+        return decode_json_response(get("/api/v1/relays", nullptr), parse_relay_list);
+    }
+
+    ApiResult<std::vector<Exit>> list_exits(const std::string& token) override {
+        return decode_json_response(get("/api/v1/exits", &token), parse_exit_list);
+    }
+
+    ApiResult<Unit> select_exit(const std::string& token, std::optional<std::int64_t> exit_id) override {
+        Json body;
+        body["exit_id"] = exit_id ? Json(*exit_id) : Json(nullptr);
+        return check_empty_response(post("/api/v1/exit", &token, compact(body)));
+    }
+
+    ApiResult<Unit> logout(const std::string& token) override {
+        return check_empty_response(post("/api/v1/logout", &token, std::nullopt));
+    }
+
+private:
+    HttpOutcome get(const char* path, const std::string* token) {
+        return transport_->send({HttpRequest::Method::Get, base_url_ + path, token, std::nullopt});
+    }
+
+    HttpOutcome post(const char* path, const std::string* token, std::optional<std::string> body) {
+        return transport_->send({HttpRequest::Method::Post, base_url_ + path, token, std::move(body)});
+    }
+
+    std::string base_url_;
+    std::unique_ptr<HttpTransport> transport_;
+};
+
+}  // namespace
+
+Status<> service_global_init() {
+    const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (code != CURLE_OK) return fail(std::string("the HTTP client cannot start: ") + curl_easy_strerror(code));
+    return ok_status();
+}
+
+Result<std::unique_ptr<ApiClient>> ApiClient::with_timeout(const std::string& base_url,
+                                                           std::chrono::milliseconds timeout) {
+    auto transport = HttpTransport::create(timeout);
+    if (!transport) return fail(std::move(transport).error());
+    return std::unique_ptr<ApiClient>(
+        new CurlApiClient(without_trailing_slashes(base_url), std::move(transport).value()));
 }
 
 Result<std::unique_ptr<ApiClient>> ApiClient::create(const std::string& base_url) {

@@ -1,12 +1,157 @@
 #include "service/session.h"
 
-// Interim: the session file is not kept yet; every call reports that plainly.
-namespace ostrel {
+#include <sodium.h>
 
-Result<KeyPair> new_key_pair() { return fail("the session store is not available in this build"); }
-Result<std::string> config_dir() { return fail("the session store is not available in this build"); }
-std::optional<Session> load_session() { return std::nullopt; }
-Status<> save_session(const Session&) { return fail("the session store is not available in this build"); }
-Status<> remove_session() { return ok_status(); }
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "common/utf8.h"
+#include "platform/data_protection.h"
+#include "platform/folders.h"
+#include "platform/os_error.h"
+#include "service/base64.h"
+#include "service/session_record.h"
+
+namespace ostrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Begins every protected value in the file; no account number, token or Base64 key begins so.
+constexpr std::string_view PROTECTED_MARKER = "protected:";
+
+void wipe(std::string& s) {
+    sodium_memzero(s.data(), s.size());
+    s.clear();
+}
+
+void wipe(std::vector<std::uint8_t>& bytes) { sodium_memzero(bytes.data(), bytes.size()); }
+
+Result<std::string> protect_value(const std::string& plain) {
+    auto sealed = protect_for_user(
+        std::span(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()));
+    if (!sealed) return fail(std::move(sealed).error());
+    return std::string(PROTECTED_MARKER) + base64_encode(*sealed);
+}
+
+// The plain value of a stored one; a value without the marker is plain already.
+bool unprotect_value(std::string& value) {
+    if (!value.starts_with(PROTECTED_MARKER)) return true;
+    const auto sealed = base64_decode(std::string_view(value).substr(PROTECTED_MARKER.size()));
+    if (!sealed) return false;
+    auto plain = unprotect_for_user(*sealed);
+    if (!plain) return false;
+    const std::string_view text(reinterpret_cast<const char*>(plain->data()), plain->size());
+    const bool valid = is_valid_utf8(text);
+    if (valid) value.assign(text);
+    wipe(*plain);
+    return valid;
+}
+
+fs::path session_path(const std::string& dir) { return fs::path(dir) / SESSION_FILE; }
+
+std::optional<std::string> read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return text;
+}
+
+// The new content goes to a file beside the old one and is renamed over it, so a crash while
+// writing leaves the previous session whole.
+Status<> replace_file(const fs::path& path, const std::string& content) {
+    fs::path temp = path;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (out) out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        if (out) out.flush();
+        if (!out) {
+            const std::string cause = last_os_error_text();
+            std::error_code ignored;
+            fs::remove(temp, ignored);
+            return fail("writing " + path.string() + ": " + cause);
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, path, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return fail("writing " + path.string() + ": " + os_error_text(ec.value()));
+    }
+    return ok_status();
+}
+
+Result<std::string> session_text(const Session& s) {
+    using Json = nlohmann::ordered_json;
+    Json j;
+    for (const auto& [key, value] : {std::pair{"account_number", &s.account_number}, std::pair{"token", &s.token},
+                                     std::pair{"private_key", &s.private_key}}) {
+        auto sealed = protect_value(*value);
+        if (!sealed) return fail(std::move(sealed).error());
+        j[key] = std::move(sealed).value();
+    }
+    j["public_key"] = s.public_key;
+    j["device_id"] = s.device_id;
+    j["device_name"] = s.device_name;
+    j["tunnel_ip"] = s.tunnel_ip;
+    j["tunnel_ip6"] = s.tunnel_ip6;
+    j["exit_id"] = s.exit_id ? Json(*s.exit_id) : Json(nullptr);
+    return j.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+Result<std::string> config_dir() {
+    auto base = roaming_app_data_dir();
+    if (!base) return fail("no configuration directory on this system");
+    const fs::path dir = *base / "OstrelVPN" / "ostrel" / "config";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return fail("creating " + dir.string() + ": " + os_error_text(ec.value()));
+    return dir.string();
+}
+
+std::optional<Session> load_session() {
+    auto dir = config_dir();
+    if (!dir) return std::nullopt;
+    const auto text = read_file(session_path(*dir));
+    if (!text || !is_valid_utf8(*text)) return std::nullopt;
+    auto parsed = parse_session(*text);
+    if (!parsed) return std::nullopt;
+    Session session = std::move(parsed).value();
+    if (unprotect_value(session.account_number) && unprotect_value(session.token) &&
+        unprotect_value(session.private_key)) {
+        return session;
+    }
+    wipe(session.account_number);
+    wipe(session.token);
+    wipe(session.private_key);
+    return std::nullopt;
+}
+
+Status<> save_session(const Session& session) {
+    auto dir = config_dir();
+    if (!dir) return fail(std::move(dir).error());
+    const fs::path path = session_path(*dir);
+    auto text = session_text(session);
+    if (!text) return fail("writing " + path.string() + ": " + text.error());
+    return replace_file(path, *text);
+}
+
+Status<> remove_session() {
+    auto dir = config_dir();
+    if (!dir) return fail(std::move(dir).error());
+    const fs::path path = session_path(*dir);
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (ec || !fs::exists(status)) return ok_status();
+    if (!fs::remove(path, ec) && ec) return fail("removing " + path.string() + ": " + os_error_text(ec.value()));
+    return ok_status();
+}
 
 }  // namespace ostrel
