@@ -190,8 +190,11 @@ class Handler(BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length") or 0)
         return self.rfile.read(length) if length > 0 else b""
 
-    def send(self, status, payload, content_type="application/json", declared_length=None, body_delay=0.0):
+    def send(self, status, payload, content_type="application/json", declared_length=None, body_delay=0.0,
+             extra_headers=None):
         self.send_response(status)
+        for name, value in (extra_headers or {}).items():
+            self.send_header(name, value)
         if payload is not None or declared_length is not None:
             self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(payload or b"") if declared_length is None else declared_length))
@@ -239,7 +242,7 @@ class Handler(BaseHTTPRequestHandler):
             declared = len(payload) + 100  # the body breaks off: the connection closes early
             self.close_connection = True
         self.send(rule.get("status", 200), payload, rule.get("content_type", "application/json"),
-                  declared, rule.get("body_delay", 0))
+                  declared, rule.get("body_delay", 0), rule.get("headers"))
 
     def control(self, method, path, body):
         state = self.server.state
@@ -276,6 +279,15 @@ class Handler(BaseHTTPRequestHandler):
         self.handle_any("DELETE")
 
 
+class DemoServer(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A client that gave up (a time-out under test) is no fault of the service.
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
+
+
 def parse_args(argv):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--host", default="127.0.0.1", help="address to listen on (default 127.0.0.1)")
@@ -300,8 +312,7 @@ def main(argv):
     if args.data:
         with open(args.data, encoding="utf-8") as f:
             data = json.load(f)
-    server = ThreadingHTTPServer((args.host, args.port), Handler)
-    server.daemon_threads = True
+    server = DemoServer((args.host, args.port), Handler)
     server.state = State(args, data)
     signal.signal(signal.SIGTERM, lambda *_: threading.Thread(target=server.shutdown, daemon=True).start())
     signal.signal(signal.SIGINT, lambda *_: threading.Thread(target=server.shutdown, daemon=True).start())
