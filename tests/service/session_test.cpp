@@ -1,0 +1,248 @@
+// The device key pair and the session file: layout, protected values, damaged and foreign files,
+// and a writer that dies halfway.
+#include <gtest/gtest.h>
+#include <sodium.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "service/base64.h"
+#include "service/session.h"
+
+namespace ostrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SessionFile : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/ostrel-session-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
+        dir_ = root_ / "OstrelVPN" / "ostrel" / "config";
+    }
+    void TearDown() override {
+        unsetenv("XDG_CONFIG_HOME");
+        fs::remove_all(root_);
+    }
+
+    fs::path file() const { return dir_ / "session.json"; }
+
+    std::string read(const fs::path& p) const {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    void write(const std::string& text) const {
+        fs::create_directories(dir_);
+        std::ofstream(file(), std::ios::binary) << text;
+    }
+
+    static Session sample() {
+        return Session{"1234567890123456", "token-1", "cHJpdmF0ZQ==", "pub=", 42, "brisk otter", "10.64.0.3",
+                       "fc00::3", std::nullopt};
+    }
+
+    fs::path root_;
+    fs::path dir_;
+};
+
+TEST(KeyPair, FreshX25519PairInBase64) {
+    auto a = new_key_pair();
+    auto b = new_key_pair();
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->private_key, b->private_key);
+    for (const KeyPair* pair : {&*a, &*b}) {
+        ASSERT_EQ(pair->private_key.size(), 44u);
+        ASSERT_EQ(pair->public_key.size(), 44u);
+        const auto secret = base64_decode(pair->private_key);
+        ASSERT_TRUE(secret);
+        ASSERT_EQ(secret->size(), 32u);
+        unsigned char expected[32];
+        ASSERT_EQ(crypto_scalarmult_base(expected, secret->data()), 0);
+        EXPECT_EQ(*base64_decode(pair->public_key), std::vector<std::uint8_t>(expected, expected + 32));
+    }
+}
+
+TEST(KeyPair, MatchesTheX25519TestVector) {
+    // RFC 7748, section 6.1: Alice's private key and public key.
+    const std::string secret = "dwdtCnMYpX08FsFyUbJmRd9ML4frwJkqsXf7pR25LCo=";
+    unsigned char public_key[32];
+    crypto_scalarmult_base(public_key, base64_decode(secret)->data());
+    EXPECT_EQ(base64_encode(public_key), "hSDwCYkwp1R0i33ctD73Wg2/Og0mOBr066SpjqqbTmo=");
+}
+
+TEST_F(SessionFile, WritesTheFixedLayoutAndReadsItBack) {
+    Session s = sample();
+    ASSERT_TRUE(save_session(s));
+    const std::string text = read(file());
+    EXPECT_EQ(text.substr(0, 2), "{\n");
+    EXPECT_EQ(text.back(), '}');
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
+        end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+    }
+    ASSERT_EQ(lines.size(), 11u);
+    const char* keys[] = {"account_number", "token", "private_key"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(lines[1 + i].rfind(std::string("  \"") + keys[i] + "\": \"protected:", 0), 0u) << lines[1 + i];
+        EXPECT_EQ(lines[1 + i].find(i == 0 ? s.account_number : i == 1 ? s.token : s.private_key), std::string::npos);
+    }
+    EXPECT_EQ(lines[4], "  \"public_key\": \"pub=\",");
+    EXPECT_EQ(lines[5], "  \"device_id\": 42,");
+    EXPECT_EQ(lines[6], "  \"device_name\": \"brisk otter\",");
+    EXPECT_EQ(lines[7], "  \"tunnel_ip\": \"10.64.0.3\",");
+    EXPECT_EQ(lines[8], "  \"tunnel_ip6\": \"fc00::3\",");
+    EXPECT_EQ(lines[9], "  \"exit_id\": null");
+    EXPECT_EQ(lines[10], "}");
+    EXPECT_EQ(load_session(), s);
+
+    s.exit_id = 7;
+    s.device_name = "say \"hi\"\\\x01/é";
+    ASSERT_TRUE(save_session(s));
+    const std::string again = read(file());
+    EXPECT_NE(again.find("  \"device_name\": \"say \\\"hi\\\"\\\\\\u0001/é\",\n"), std::string::npos) << again;
+    EXPECT_NE(again.find("  \"exit_id\": 7\n}"), std::string::npos);
+    EXPECT_EQ(load_session(), s);
+    EXPECT_EQ(fs::status(dir_ / "data-protection.key").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(SessionFile, PlainValuesAreReadAndProtectedAtTheNextSave) {
+    write(R"({"account_number":"1234567890123456","token":"token-1","private_key":"cHJpdmF0ZQ==","public_key":"pub=",)"
+          R"("device_id":42,"device_name":"brisk otter","tunnel_ip":"10.64.0.3","tunnel_ip6":"fc00::3","later":{"x":[]}})");
+    auto loaded = load_session();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, sample());
+    ASSERT_TRUE(save_session(*loaded));
+    const std::string text = read(file());
+    EXPECT_EQ(text.find("token-1"), std::string::npos);
+    EXPECT_EQ(text.find("later"), std::string::npos);
+    EXPECT_EQ(load_session(), sample());
+}
+
+TEST_F(SessionFile, PositionalFormLoads) {
+    write(R"(["1234567890123456","token-1","cHJpdmF0ZQ==","pub=",42,"brisk otter","10.64.0.3","fc00::3",null])");
+    EXPECT_EQ(load_session(), sample());
+}
+
+TEST_F(SessionFile, DamagedFilesGiveNoSession) {
+    const std::string keys = R"("account_number":"1","token":"t","private_key":"p","public_key":"k",)"
+                             R"("device_name":"d","tunnel_ip":"i","tunnel_ip6":"j")";
+    const std::string cases[] = {
+        "",
+        "\xEF\xBB\xBF{" + keys + R"(,"device_id":1})",
+        "{" + keys + R"(,"device_id":"1"})",
+        "{" + keys + R"(,"device_id":1,"exit_id":1.5})",
+        "{" + keys + R"(,"device_id":1,"token":"u"})",
+        R"({"account_number":"1","private_key":"p","public_key":"k","device_id":1,"device_name":"d","tunnel_ip":"i","tunnel_ip6":"j"})",
+        "{" + keys + R"(,"device_id":1,"device_name":"\xff"})",
+        "{" + keys + R"(,"device_id":1})" + "\xff",
+        "{" + keys + R"(,"device_id":1} {})",
+    };
+    for (const std::string& text : cases) {
+        write(text);
+        EXPECT_FALSE(load_session()) << text;
+        EXPECT_EQ(read(file()), text) << "a file that cannot be read is left as it is";
+    }
+    write("{" + keys + R"(,"device_id":1})");
+    EXPECT_TRUE(load_session());
+}
+
+TEST_F(SessionFile, AnotherUsersKeyOrADamagedValueGivesNoSession) {
+    ASSERT_TRUE(save_session(sample()));
+    const std::string written = read(file());
+    const fs::path key = dir_ / "data-protection.key";
+    const std::string own_key = read(key);
+
+    // A protected value that is not Base64, or whose bytes were changed.
+    std::string damaged = written;
+    damaged.replace(damaged.find("protected:") + 10, 4, "!!!!");
+    write(damaged);
+    EXPECT_FALSE(load_session());
+    damaged = written;
+    const std::size_t at = damaged.find("protected:", damaged.find("\"token\"")) + 20;
+    damaged[at] = damaged[at] == 'A' ? 'B' : 'A';
+    write(damaged);
+    EXPECT_FALSE(load_session());
+
+    // The same file under another user's key, and with no key at all.
+    write(written);
+    std::ofstream(key, std::ios::binary | std::ios::trunc) << std::string(32, 'x');
+    EXPECT_FALSE(load_session());
+    fs::remove(key);
+    EXPECT_FALSE(load_session());
+    EXPECT_FALSE(fs::exists(key)) << "reading never makes a key";
+
+    std::ofstream(key, std::ios::binary | std::ios::trunc) << own_key;
+    EXPECT_EQ(load_session(), sample());
+}
+
+TEST_F(SessionFile, RemoveAndMissingFolder) {
+    EXPECT_FALSE(load_session());
+    EXPECT_TRUE(fs::is_directory(dir_)) << "loading creates the folder";
+    EXPECT_TRUE(remove_session());
+    ASSERT_TRUE(save_session(sample()));
+    EXPECT_TRUE(remove_session());
+    EXPECT_FALSE(fs::exists(file()));
+    EXPECT_TRUE(fs::is_directory(dir_));
+    EXPECT_FALSE(load_session());
+    auto dir = config_dir();
+    ASSERT_TRUE(dir);
+    EXPECT_EQ(*dir, dir_.string());
+}
+
+TEST_F(SessionFile, FailuresNameTheFile) {
+    fs::create_directories(file() / "inside");
+    const auto saved = save_session(sample());
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().rfind("writing " + file().string() + ": ", 0), 0u) << saved.error();
+    EXPECT_NE(saved.error().find("(os error "), std::string::npos) << saved.error();
+    const auto removed = remove_session();
+    ASSERT_FALSE(removed);
+    EXPECT_EQ(removed.error().rfind("removing " + file().string() + ": ", 0), 0u) << removed.error();
+
+    unsetenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string saved_home = home != nullptr ? home : "";
+    unsetenv("HOME");
+    const auto none = config_dir();
+    if (!saved_home.empty()) setenv("HOME", saved_home.c_str(), 1);
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error(), "no configuration directory on this system");
+}
+
+TEST_F(SessionFile, AWriterKilledHalfwayLeavesTheOldFile) {
+    ASSERT_TRUE(save_session(sample()));
+    Session longer = sample();
+    longer.device_name = std::string(4096, 'n');
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // Files may not grow past 200 bytes: the write of the new session kills the writer.
+        const rlimit limit{200, 200};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        save_session(longer);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was expected to die while writing";
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(load_session(), sample());
+    ASSERT_TRUE(save_session(longer));
+    EXPECT_EQ(load_session(), longer);
+}
+
+}  // namespace
+}  // namespace ostrel
