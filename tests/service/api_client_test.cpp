@@ -14,7 +14,10 @@ using testing_support::DemoService;
 
 class ApiClientTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(service_global_init()); }
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(service_global_init());
+        setenv("no_proxy", "127.0.0.1,localhost", 1);  // a developer's proxy must not take these
+    }
 
     void SetUp() override {
         service_ = DemoService::start({"--max-devices", "2"});
@@ -245,6 +248,17 @@ TEST_F(ApiClientTest, TokenThatCannotBeAHeaderIsNeverSent) {
     service_->clear();
     EXPECT_EQ(text_of(client_->get_account("tab\there")), "Session expired.");
     EXPECT_EQ(only_request()["headers"][1], json({"Authorization", "Bearer tab\there"}));
+}
+
+TEST_F(ApiClientTest, TakesTheProxyFromTheEnvironment) {
+    setenv("http_proxy", service_->base_url().c_str(), 1);
+    setenv("no_proxy", "", 1);
+    auto client = ApiClient::create("http://service.invalid");
+    const std::string text = text_of((*client)->list_relays());
+    unsetenv("http_proxy");
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+    EXPECT_EQ(text, "No such call.");
+    EXPECT_EQ(only_request()["path"], "http://service.invalid/api/v1/relays");
 }
 
 TEST(ApiClientUnreachable, NothingListening) {
