@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -69,13 +68,25 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
     return size * count;
 }
 
-// Reads the child's output until the pattern matched every wanted line, or 10 s passed.
-std::string read_until(int fd, const std::regex& wanted, int lines) {
+// The digits that follow the marker on its line of the output, or empty.
+std::string digits_after(const std::string& out, const std::string& marker) {
+    const std::size_t at = out.find(marker);
+    if (at == std::string::npos) return {};
+    const std::size_t start = at + marker.size();
+    const std::size_t end = out.find_first_not_of("0123456789", start);
+    if (end == std::string::npos || out[end] != '\n') return {};
+    return out.substr(start, end - start);
+}
+
+const std::string PORT_MARKER = "listening on http://127.0.0.1:";
+const std::string ACCOUNT_MARKER = "account number: ";
+
+// Reads the child's output until it named its port and account, or 10 s passed.
+std::string read_start_lines(int fd) {
     std::string out;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
-        const auto matches = std::distance(std::sregex_iterator(out.begin(), out.end(), wanted), std::sregex_iterator());
-        if (matches >= lines) return out;
+        if (!digits_after(out, PORT_MARKER).empty() && !digits_after(out, ACCOUNT_MARKER).empty()) return out;
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 100) <= 0) continue;
         char buf[512];
@@ -113,13 +124,10 @@ std::unique_ptr<DemoService> DemoService::start(const std::vector<std::string>& 
     auto service = std::unique_ptr<DemoService>(new DemoService());
     int fd = -1;
     service->process_ = ChildProcess::spawn(argv, &fd);
-    const std::string out = read_until(fd, std::regex("(listening on http://[^:]+:(\\d+)|account number: (\\d+))\n"), 2);
+    const std::string out = read_start_lines(fd);
     close(fd);
-    std::smatch m;
-    std::regex_search(out, m, std::regex("listening on http://[^:]+:(\\d+)"));
-    service->port_ = std::stoi(m[1]);
-    std::regex_search(out, m, std::regex("account number: (\\d+)"));
-    service->account_ = m[1];
+    service->port_ = std::stoi(digits_after(out, PORT_MARKER));
+    service->account_ = digits_after(out, ACCOUNT_MARKER);
     return service;
 }
 
