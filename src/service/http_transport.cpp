@@ -129,8 +129,9 @@ HttpOutcome HttpTransport::send(const HttpRequest& request) {
     }
 
     const CURLcode code = curl_easy_perform(easy);
-    // Drop the token from the handle as soon as the request is done.
-    curl_easy_setopt(easy, CURLOPT_XOAUTH2_BEARER, nullptr);
+    // The handle forgets the token and the buffers of this call, which end with it; its open
+    // connection stays for the next call.
+    curl_easy_reset(easy);
     if (code != CURLE_OK && !transfer.headers_done) {
         return fail(failure_text("error sending request", request.url, code, error_buffer));
     }
