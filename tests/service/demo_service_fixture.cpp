@@ -119,7 +119,7 @@ HttpAnswer http_request(const std::string& method, const std::string& url, const
 }
 
 std::unique_ptr<DemoService> DemoService::start(const std::vector<std::string>& extra_args) {
-    std::vector<std::string> argv{"python3", OSTREL_DEMO_SERVICE, "--port", "0"};
+    std::vector<std::string> argv{"python3", OSTREL_DEMO_SERVICE, "--port", "0", "--exit-with-parent"};
     argv.insert(argv.end(), extra_args.begin(), extra_args.end());
     auto service = std::unique_ptr<DemoService>(new DemoService());
     int fd = -1;

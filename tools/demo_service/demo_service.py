@@ -9,6 +9,7 @@ request it receives. Python 3 standard library only; see README.md for the comma
 import argparse
 import base64
 import json
+import os
 import secrets
 import signal
 import sys
@@ -288,6 +289,12 @@ class DemoServer(ThreadingHTTPServer):
             super().handle_error(request, client_address)
 
 
+def watch_parent(server, parent):
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    server.shutdown()
+
+
 def parse_args(argv):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--host", default="127.0.0.1", help="address to listen on (default 127.0.0.1)")
@@ -303,6 +310,8 @@ def parse_args(argv):
     p.add_argument("--relay-latitude", type=float, default=59.3293)
     p.add_argument("--relay-longitude", type=float, default=18.0686)
     p.add_argument("--data", help="JSON file with any of \"accounts\", \"relays\" and \"exits\"")
+    p.add_argument("--exit-with-parent", action="store_true",
+                   help="end when the process that started the service is gone (for tests)")
     return p.parse_args(argv)
 
 
@@ -316,6 +325,8 @@ def main(argv):
     server.state = State(args, data)
     signal.signal(signal.SIGTERM, lambda *_: threading.Thread(target=server.shutdown, daemon=True).start())
     signal.signal(signal.SIGINT, lambda *_: threading.Thread(target=server.shutdown, daemon=True).start())
+    if args.exit_with_parent:
+        threading.Thread(target=watch_parent, args=(server, os.getppid()), daemon=True).start()
     print(f"demo service listening on http://{args.host}:{server.server_address[1]}", flush=True)
     for number in server.state.accounts:
         print(f"demo account number: {number}", flush=True)
