@@ -22,6 +22,7 @@
 #include "platform/environment.h"
 #include "platform/instance_quit.h"
 #include "platform/self_process.h"
+#include "service/api_client.h"
 #include "service/session.h"
 #include "tunnel/tunnel.h"
 #include "ui/main_window.h"
@@ -109,6 +110,9 @@ int run_app(int argc, char** argv, const AppOptions& options) {
     }
 
     install_crash_hook();
+
+    // The HTTP library's process-wide set-up must happen before any thread starts.
+    if (auto init = service_global_init(); !init) return report_error(init.error());
 
     const bool gpu = gpu_renderer_chosen(env_text("OSTREL_RENDERER"));
     select_renderer(gpu);

@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <thread>
+
+#include "main/worker.h"
+#include "service/session.h"
+
+namespace ostrel {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string KEY_A = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
+
+Device device(std::string key, std::int64_t id = 9) {
+    return Device{id, "quiet fox", std::move(key), "10.64.1.2/32", "fc00:bbbb::2/128"};
+}
+
+Relay relay() { return Relay{"Sweden", "Stockholm", "203.0.113.1", 51820, "relaykey", {}}; }
+
+// A scripted service: each call answers from its own queue (a default when empty) and is recorded.
+struct FakeApi : ApiClient {
+    std::string url = "http://fake";
+    std::vector<std::string> calls;
+    std::deque<ApiResult<Granted>> logins;
+    std::deque<ApiResult<Account>> accounts;
+    std::deque<ApiResult<std::vector<Relay>>> relays;
+    std::deque<ApiResult<std::vector<Exit>>> exits;
+    std::deque<ApiResult<Unit>> selects;
+    std::deque<ApiResult<Unit>> logouts;
+    std::string last_login_key;  // the public key sent by the last login
+
+    template <class T>
+    static ApiResult<T> next(std::deque<ApiResult<T>>& q, T fallback) {
+        if (q.empty()) return fallback;
+        auto r = std::move(q.front());
+        q.pop_front();
+        return r;
+    }
+
+    const std::string& base_url() const override { return url; }
+    ApiResult<Granted> login(const std::string& number, const std::string& key) override {
+        calls.push_back("login " + number);
+        last_login_key = key;
+        return next(logins, Granted{"token-" + std::to_string(calls.size()), device(key)});
+    }
+    ApiResult<Account> get_account(const std::string& token) override {
+        calls.push_back("account " + token);
+        return next(accounts, Account{"2027-01-14T00:00:00Z", true, 1, 5});
+    }
+    ApiResult<std::vector<Relay>> list_relays() override {
+        calls.push_back("relays");
+        return next(relays, std::vector<Relay>{relay()});
+    }
+    ApiResult<std::vector<Exit>> list_exits(const std::string& token) override {
+        calls.push_back("exits " + token);
+        return next(exits, std::vector<Exit>{});
+    }
+    ApiResult<Unit> select_exit(const std::string& token, std::optional<std::int64_t> id) override {
+        calls.push_back("select " + token + " " + std::to_string(id.value_or(-1)));
+        return next(selects, Unit{});
+    }
+    ApiResult<Unit> logout(const std::string& token) override {
+        calls.push_back("logout " + token);
+        return next(logouts, Unit{});
+    }
+};
+
+ApiError expired() { return ApiError{ApiError::SessionExpired{}}; }
+ApiError unreachable() { return ApiError{ApiError::Unreachable{"error sending request"}}; }
+
+std::string event_name(const WorkerEvent& e) {
+    static const char* names[] = {"SessionReady", "ExitList", "EntryRelay", "ExitChosen",
+                                  "AccountStatus", "SignedOut", "ErrorText"};
+    return names[e.value.index()];
+}
+
+struct WorkerTest : ::testing::Test {
+    fs::path dir;
+    FakeApi command;
+    FakeApi refresh;
+    std::vector<WorkerEvent> events;
+    std::vector<TunnelConfig> tunnels;
+    Status<> tunnel_result = ok_status();
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/ostrel-worker-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the commands through the real command loop; the queue then disconnects.
+    void run(std::vector<WorkerCommand> commands, std::chrono::milliseconds refresh_interval = 1h) {
+        auto queue = make_command_queue();
+        for (auto& c : commands) queue.sender.send(std::move(c));
+        { CommandSender gone = std::move(queue.sender); }
+        WorkerServices services;
+        int built = 0;
+        services.make_client = [&](const std::string&, std::chrono::milliseconds) -> Result<std::unique_ptr<ApiClient>> {
+            FakeApi& api = built++ == 0 ? command : refresh;
+            struct Borrowed : ApiClient {
+                FakeApi& a;
+                explicit Borrowed(FakeApi& api) : a(api) {}
+                const std::string& base_url() const override { return a.base_url(); }
+                ApiResult<Granted> login(const std::string& n, const std::string& k) override { return a.login(n, k); }
+                ApiResult<Account> get_account(const std::string& t) override { return a.get_account(t); }
+                ApiResult<std::vector<Relay>> list_relays() override { return a.list_relays(); }
+                ApiResult<std::vector<Exit>> list_exits(const std::string& t) override { return a.list_exits(t); }
+                ApiResult<Unit> select_exit(const std::string& t, std::optional<std::int64_t> i) override {
+                    return a.select_exit(t, i);
+                }
+                ApiResult<Unit> logout(const std::string& t) override { return a.logout(t); }
+            };
+            return std::unique_ptr<ApiClient>(std::make_unique<Borrowed>(api));
+        };
+        services.tunnel_up = [&](const TunnelConfig& c) {
+            tunnels.push_back(c);
+            return tunnel_result;
+        };
+        services.post = [&](WorkerEvent e) { events.push_back(std::move(e)); };
+        services.refresh_interval = refresh_interval;
+        run_worker(queue.receiver, "http://fake", services);
+    }
+
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& e : events) out.push_back(event_name(e));
+        return out;
+    }
+    std::string error_text(std::size_t i = 0) const {
+        return std::get<WorkerEvent::ErrorText>(events.at(i).value).text;
+    }
+    Session signed_in() {
+        run({{WorkerCommand::SignIn{"1234567890123456"}}});
+        events.clear();
+        command.calls.clear();
+        return load_session().value();
+    }
+};
+
+TEST_F(WorkerTest, SignInRegistersAFreshKeyAndSavesTheSession) {
+    run({{WorkerCommand::SignIn{"1234567890123456"}}});
+    ASSERT_EQ(names(), (std::vector<std::string>{"SessionReady"}));
+    const auto& ready = std::get<WorkerEvent::SessionReady>(events[0].value);
+    EXPECT_EQ(ready.session.public_key, command.last_login_key);
+    EXPECT_EQ(ready.session.account_number, "1234567890123456");
+    EXPECT_FALSE(ready.session.exit_id.has_value());
+    EXPECT_EQ(ready.entry, relay());
+    EXPECT_EQ(load_session(), ready.session);
+    EXPECT_EQ(command.calls, (std::vector<std::string>{"login 1234567890123456", "account token-1", "relays"}));
+}
+
+TEST_F(WorkerTest, FailedSignInStepsShowTheirTextAndSaveNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(FakeApi&)> script;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"login unreachable", [](FakeApi& a) { a.logins.push_back(fail(unreachable())); },
+         "Service unreachable: error sending request"},
+        {"login expired", [](FakeApi& a) { a.logins.push_back(fail(expired())); }, "Session expired."},
+        {"device under another key", [](FakeApi& a) { a.logins.push_back(Granted{"t", device(KEY_A)}); },
+         DEVICE_KEY_MISMATCH_TEXT},
+        {"account expired", [](FakeApi& a) { a.accounts.push_back(fail(expired())); }, "Session expired."},
+        {"no relay", [](FakeApi& a) { a.relays.push_back(std::vector<Relay>{}); }, NO_ENTRY_NODE_TEXT},
+        {"relays refused", [](FakeApi& a) { a.relays.push_back(fail(ApiError{ApiError::Service{"down for maintenance"}})); },
+         "down for maintenance"},
+    };
+    for (const auto& c : cases) {
+        events.clear();
+        command = FakeApi{};
+        c.script(command);
+        run({{WorkerCommand::SignIn{"1234567890123456"}}});
+        ASSERT_EQ(names(), (std::vector<std::string>{"ErrorText"})) << c.what;
+        EXPECT_EQ(error_text(), c.text) << c.what;
+        EXPECT_FALSE(load_session().has_value()) << c.what;
+    }
+}
+
+TEST_F(WorkerTest, ChoosingAnExitBringsTheTunnelUpAndSavesTheFullId) {
+    const Session s = signed_in();
+    const std::int64_t id = (std::int64_t{1} << 35) + 3;
+    run({{WorkerCommand::ChooseExit{id}}});
+    ASSERT_EQ(names(), (std::vector<std::string>{"ExitChosen"}));
+    EXPECT_EQ(std::get<WorkerEvent::ExitChosen>(events[0].value).exit_id, id);
+    ASSERT_EQ(tunnels.size(), 1u);
+    EXPECT_EQ(tunnels[0], (TunnelConfig{s.private_key, {"10.64.1.2/32", "fc00:bbbb::2/128"},
+                                        {"10.64.0.1", "fda8:75e8:355::1"}, "relaykey", "203.0.113.1:51820"}));
+    EXPECT_EQ(load_session()->exit_id, id);
+    EXPECT_EQ(command.calls.front(), "select " + s.token + " " + std::to_string(id));
+}
+
+TEST_F(WorkerTest, AnExpiredSessionIsRenewedOnceSilently) {
+    const Session s = signed_in();
+    command.selects.push_back(fail(expired()));
+    run({{WorkerCommand::ChooseExit{7}}});
+    ASSERT_EQ(names(), (std::vector<std::string>{"ExitChosen"}));
+    const Session renewed = *load_session();
+    EXPECT_NE(renewed.token, s.token);
+    EXPECT_EQ(renewed.public_key, s.public_key);
+    EXPECT_EQ(renewed.exit_id, 7);
+    EXPECT_EQ(command.calls[1], "login 1234567890123456");
+    EXPECT_EQ(command.calls[2], "select " + renewed.token + " 7");
+}
+
+TEST_F(WorkerTest, ChooseExitFailures) {
+    struct Case {
+        const char* what;
+        std::function<void(FakeApi&)> script;
+        std::string text;
+        bool session_kept;  // else a successful renewal rewrote it
+    };
+    const Case cases[] = {
+        {"retry expires too",
+         [](FakeApi& a) {
+             a.selects.push_back(fail(expired()));
+             a.selects.push_back(fail(expired()));
+         },
+         "Session expired.", false},
+        {"renewal returns another device",
+         [](FakeApi& a) {
+             a.selects.push_back(fail(expired()));
+             a.logins.push_back(Granted{"t2", device(KEY_A)});
+         },
+         RENEWAL_DEVICE_MISMATCH_TEXT, true},
+        {"refused", [](FakeApi& a) { a.selects.push_back(fail(ApiError{ApiError::Service{"no such exit"}})); },
+         "no such exit", true},
+        {"no relay", [](FakeApi& a) { a.relays.push_back(std::vector<Relay>{}); }, NO_ENTRY_NODE_TEXT, true},
+    };
+    for (const auto& c : cases) {
+        const Session before = signed_in();
+        tunnels.clear();
+        c.script(command);
+        run({{WorkerCommand::ChooseExit{7}}});
+        ASSERT_EQ(names(), (std::vector<std::string>{"ErrorText"})) << c.what;
+        EXPECT_EQ(error_text(), c.text) << c.what;
+        EXPECT_TRUE(tunnels.empty()) << c.what;
+        const auto after = load_session();
+        ASSERT_TRUE(after.has_value()) << c.what;
+        EXPECT_FALSE(after->exit_id.has_value()) << c.what;
+        if (c.session_kept) {
+            EXPECT_EQ(*after, before) << c.what;
+        }
+    }
+}
+
+TEST_F(WorkerTest, ChooseExitWithoutASessionSaysItExpired) {
+    run({{WorkerCommand::ChooseExit{7}}});
+    ASSERT_EQ(names(), (std::vector<std::string>{"ErrorText"}));
+    EXPECT_EQ(error_text(), "Session expired.");
+    EXPECT_TRUE(command.calls.empty());
+}
+
+TEST_F(WorkerTest, AFailedTunnelSavesNoExit) {
+    signed_in();
+    tunnel_result = fail("création de l'interface ostrel : refused");
+    run({{WorkerCommand::ChooseExit{7}}});
+    ASSERT_EQ(names(), (std::vector<std::string>{"ErrorText"}));
+    EXPECT_EQ(error_text(), "création de l'interface ostrel : refused");
+    EXPECT_FALSE(load_session()->exit_id.has_value());
+}
+
+TEST_F(WorkerTest, SignOutAlwaysEndsSignedOutWithTheSessionRemoved) {
+    signed_in();
+    command.logouts.push_back(fail(unreachable()));
+    run({{WorkerCommand::SignOut{}}});
+    EXPECT_EQ(names(), (std::vector<std::string>{"SignedOut"}));
+    EXPECT_FALSE(load_session().has_value());
+
+    events.clear();
+    run({{WorkerCommand::SignOut{}}});  // no session at all
+    EXPECT_EQ(names(), (std::vector<std::string>{"SignedOut"}));
+}
+
+TEST_F(WorkerTest, SignOutRenewsAnExpiredSessionToLogOut) {
+    const Session s = signed_in();
+    command.logouts.push_back(fail(expired()));
+    run({{WorkerCommand::SignOut{}}});
+    ASSERT_EQ(command.calls.size(), 3u);
+    EXPECT_EQ(command.calls[0], "logout " + s.token);
+    EXPECT_EQ(command.calls[1], "login 1234567890123456");
+    EXPECT_NE(command.calls[2], "logout " + s.token);
+    EXPECT_EQ(names(), (std::vector<std::string>{"SignedOut"}));
+}
+
+TEST_F(WorkerTest, RefreshPostsWhatSucceededInItsOrder) {
+    signed_in();
+    run({{WorkerCommand::Refresh{}}});
+    EXPECT_EQ(names(), (std::vector<std::string>{"ExitList", "AccountStatus", "EntryRelay"}));
+
+    events.clear();
+    refresh.exits.push_back(fail(unreachable()));
+    refresh.relays.push_back(std::vector<Relay>{});
+    run({{WorkerCommand::Refresh{}}});
+    EXPECT_EQ(names(), (std::vector<std::string>{"AccountStatus"}));
+}
+
+TEST_F(WorkerTest, RefreshWithoutASessionCallsNothing) {
+    run({{WorkerCommand::Refresh{}}});
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(refresh.calls.empty());
+}
+
+TEST_F(WorkerTest, RefreshRunsAfterTheIntervalWithoutACommand) {
+    signed_in();
+    auto queue = make_command_queue();
+    WorkerServices services;
+    services.make_client = [&](const std::string&, std::chrono::milliseconds) -> Result<std::unique_ptr<ApiClient>> {
+        return std::unique_ptr<ApiClient>(std::make_unique<FakeApi>());
+    };
+    std::atomic<int> lists{0};
+    services.post = [&](WorkerEvent e) {
+        if (std::holds_alternative<WorkerEvent::ExitList>(e.value)) ++lists;
+    };
+    services.refresh_interval = 30ms;
+    std::thread worker([&] { run_worker(queue.receiver, "x", services); });
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (lists < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    { CommandSender gone = std::move(queue.sender); }
+    worker.join();
+    EXPECT_GE(lists.load(), 2);
+}
+
+TEST_F(WorkerTest, AClientThatCannotBeBuiltEndsTheWorkerWithItsText) {
+    auto queue = make_command_queue();
+    WorkerServices services;
+    services.make_client = [](const std::string&, std::chrono::milliseconds) -> Result<std::unique_ptr<ApiClient>> {
+        return fail("builder error");
+    };
+    services.post = [&](WorkerEvent e) { events.push_back(std::move(e)); };
+    run_worker(queue.receiver, "x", services);  // returns at once, though a sender still lives
+    ASSERT_EQ(names(), (std::vector<std::string>{"ErrorText"}));
+    EXPECT_EQ(error_text(), "builder error");
+}
+
+TEST(BuildTunnelConfig, EndpointIsHostColonPort) {
+    Session s;
+    s.private_key = "p";
+    s.tunnel_ip = "10.0.0.2";
+    s.tunnel_ip6 = "fc00::2";
+    const auto c = build_tunnel_config(s, relay());
+    EXPECT_EQ(c.endpoint, "203.0.113.1:51820");
+    EXPECT_EQ(c.addresses, (std::vector<std::string>{"10.0.0.2", "fc00::2"}));
+    EXPECT_EQ(c.dns, (std::vector<std::string>{"10.64.0.1", "fda8:75e8:355::1"}));
+}
+
+}  // namespace
+}  // namespace ostrel
