@@ -1,0 +1,102 @@
+// The worker against the local demo service with the real API client: the road of one request
+// from sign-in to sign-out, with the tunnel facade replaced by a recorder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "main/worker.h"
+#include "service/demo_service_fixture.h"
+#include "service/session.h"
+
+namespace ostrel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::DemoService;
+
+struct WorkerAgainstDemoService : ::testing::Test {
+    std::unique_ptr<DemoService> service;
+    fs::path dir;
+    std::vector<WorkerEvent> events;
+    std::vector<TunnelConfig> tunnels;
+
+    void SetUp() override {
+        service = DemoService::start({"--relay-endpoint", "203.0.113.1", "--relay-port", "51820",
+                                      "--relay-public-key", "cmVsYXlyZWxheXJlbGF5cmVsYXlyZWxheXJlbGF5MDE="});
+        ASSERT_TRUE(service);
+        char tmpl[] = "/tmp/ostrel-worker-service-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void run(std::vector<WorkerCommand> commands) {
+        auto queue = make_command_queue();
+        for (auto& c : commands) queue.sender.send(std::move(c));
+        { CommandSender gone = std::move(queue.sender); }
+        WorkerServices services;
+        services.command_timeout = std::chrono::seconds(5);
+        services.refresh_timeout = std::chrono::seconds(5);
+        services.tunnel_up = [&](const TunnelConfig& c) {
+            tunnels.push_back(c);
+            return ok_status();
+        };
+        services.post = [&](WorkerEvent e) { events.push_back(std::move(e)); };
+        run_worker(queue.receiver, service->base_url() + "/", services);
+    }
+
+    std::vector<std::size_t> kinds() const {
+        std::vector<std::size_t> out;
+        for (const auto& e : events) out.push_back(e.value.index());
+        return out;
+    }
+};
+
+constexpr std::size_t SESSION_READY = 0, EXIT_LIST = 1, ENTRY_RELAY = 2, EXIT_CHOSEN = 3, ACCOUNT_STATUS = 4,
+                      SIGNED_OUT = 5, ERROR_TEXT = 6;
+
+TEST_F(WorkerAgainstDemoService, SignInRefreshChooseWithRenewalAndSignOut) {
+    run({{WorkerCommand::SignIn{service->account()}}, {WorkerCommand::Refresh{}}});
+    ASSERT_EQ(kinds(), (std::vector<std::size_t>{SESSION_READY, EXIT_LIST, ACCOUNT_STATUS, ENTRY_RELAY}));
+    const Session first = *load_session();
+    EXPECT_EQ(std::get<WorkerEvent::ExitList>(events[1].value).exits.size(), 7u);
+    EXPECT_EQ(service->state()["accounts"][service->account()]["devices"].size(), 1u);
+
+    // Every token expires: choosing an exit renews the session once, silently.
+    service->expire_tokens();
+    events.clear();
+    run({{WorkerCommand::ChooseExit{103}}});
+    ASSERT_EQ(kinds(), (std::vector<std::size_t>{EXIT_CHOSEN}));
+    const Session renewed = *load_session();
+    EXPECT_NE(renewed.token, first.token);
+    EXPECT_EQ(renewed.public_key, first.public_key);
+    EXPECT_EQ(renewed.exit_id, 103);
+    ASSERT_EQ(tunnels.size(), 1u);
+    EXPECT_EQ(tunnels[0].endpoint, "203.0.113.1:51820");
+    EXPECT_EQ(tunnels[0].private_key, first.private_key);
+
+    events.clear();
+    run({{WorkerCommand::SignOut{}}});
+    EXPECT_EQ(kinds(), (std::vector<std::size_t>{SIGNED_OUT}));
+    EXPECT_FALSE(load_session().has_value());
+    EXPECT_EQ(service->state()["accounts"][service->account()]["devices"].size(), 0u);
+}
+
+TEST_F(WorkerAgainstDemoService, ServiceFailuresReachTheUserAsOneText) {
+    run({{WorkerCommand::SignIn{"0000000000000000"}}});
+    ASSERT_EQ(kinds(), (std::vector<std::size_t>{ERROR_TEXT}));
+    EXPECT_FALSE(std::get<WorkerEvent::ErrorText>(events[0].value).text.empty());
+    EXPECT_FALSE(load_session().has_value());
+
+    events.clear();
+    service->script({{"path", "/api/v1/relays"}, {"status", 502}, {"body", "<html>bad gateway</html>"}});
+    run({{WorkerCommand::SignIn{service->account()}}});
+    ASSERT_EQ(kinds(), (std::vector<std::size_t>{ERROR_TEXT}));
+    EXPECT_EQ(std::get<WorkerEvent::ErrorText>(events[0].value).text, "the service answered 502 Bad Gateway");
+    EXPECT_FALSE(load_session().has_value());
+}
+
+}  // namespace
+}  // namespace ostrel
