@@ -72,7 +72,7 @@ void install_handlers(MainWindow& window, const CommandSender& sender) {
         refilter_exits(w);
     });
     cb.toggle_group = with_window<const QString&>(weak, [](MainWindow& w, const QString& key) {
-        toggle_group_expansion(key.toStdString());
+        toggle_group_expansion(w, key.toStdString());
         refilter_exits(w);
     });
     cb.change_exit = with_window<>(weak, [](MainWindow& w) {

@@ -1,0 +1,110 @@
+// The exit list's refresh after a keystroke, and the markers' re-clustering after a zoom
+// change, over generated catalogues of 1,000 to 100,000 exits in 120 countries.
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "catalogue/exit_catalogue.h"
+#include "ui/main_window.h"
+
+namespace ostrel {
+namespace {
+
+constexpr int COUNTRIES = 120;
+constexpr int CITIES_PER_COUNTRY = 8;
+
+// Exits spread over 120 countries: most carry coordinates near their city, some only a
+// country code, a few only a country name; most are in service; kinds are mixed.
+std::vector<Exit> generate_exits(int count) {
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> country_of(0, COUNTRIES - 1);
+    std::uniform_int_distribution<int> city_of(0, CITIES_PER_COUNTRY - 1);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::normal_distribution<double> jitter(0.0, 0.05);
+    std::vector<Exit> exits;
+    exits.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const int c = country_of(random);
+        const int city = city_of(random);
+        Exit e;
+        e.id = (std::int64_t{1} << 32) + i;
+        const char code[] = {static_cast<char>('a' + c / 26), static_cast<char>('a' + c % 26), 0};
+        const int form = percent(random);
+        if (form < 85) e.country_code = code;
+        e.country = "Country " + std::to_string(c) + (c % 3 == 0 ? "é" : "");
+        e.city = "City " + std::to_string(c) + "-" + std::to_string(city);
+        e.moniker = std::string(code) + "-" + std::to_string(city) + "-" + std::to_string(i);
+        e.state = percent(random) < 90 ? "provisioned" : "pending";
+        const int kind = percent(random);
+        if (kind < 40) e.residential = true;
+        else if (kind < 80) e.residential = false;
+        if (form < 80) {
+            e.coords.latitude = -50.0 + (c % 12) * 10.0 + city + jitter(random);
+            e.coords.longitude = -170.0 + (c / 12) * 34.0 + city * 2.0 + jitter(random);
+        }
+        exits.push_back(std::move(e));
+    }
+    return exits;
+}
+
+struct Fixture {
+    explicit Fixture(int count) {
+        exit_catalogue() = ExitCatalogue();
+        store_catalogue_exits(generate_exits(count));
+        window.set_current_exit_id((std::int64_t{1} << 32) + count / 2);
+        refilter_exits(window);
+    }
+    MainWindow window;
+};
+
+// One keystroke in the filter field: filter, count, group, order, build the rows, cluster
+// the markers and bring the models up to date. The texts grow and shrink as a user types.
+void BM_RefilterAfterKeystroke(benchmark::State& state) {
+    Fixture f(static_cast<int>(state.range(0)));
+    const QString texts[] = {QStringLiteral("c"), QStringLiteral("ci"), QStringLiteral("cit"),
+                             QStringLiteral("city 1"), QStringLiteral("city"), QString()};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        f.window.set_search_text(texts[i++ % std::size(texts)]);
+        refilter_exits(f.window);
+    }
+    state.counters["rows"] = f.window.exit_rows().rowCount();
+    state.counters["markers"] = f.window.map_nodes().rowCount();
+}
+
+// A zoom change: the markers of the filtered exits are clustered again; the list stays.
+void BM_ZoomReclusters(benchmark::State& state) {
+    Fixture f(static_cast<int>(state.range(0)));
+    const float zooms[] = {1.0f, 2.5f, 6.0f, 16.0f};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        exit_catalogue().marker_zoom = zooms[i++ % std::size(zooms)];
+        refresh_map_markers(f.window);
+    }
+    state.counters["markers"] = f.window.map_nodes().rowCount();
+}
+
+// A new exit list (every periodic refresh): the texts are prepared once here.
+void BM_StoreExitList(benchmark::State& state) {
+    const std::vector<Exit> exits = generate_exits(static_cast<int>(state.range(0)));
+    for (auto _ : state) store_catalogue_exits(exits);
+}
+
+BENCHMARK(BM_RefilterAfterKeystroke)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomReclusters)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreExitList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace ostrel
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
