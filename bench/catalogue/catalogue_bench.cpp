@@ -94,6 +94,16 @@ void BM_StoreExitList(benchmark::State& state) {
     for (auto _ : state) store_catalogue_exits(exits);
 }
 
+// Reference for the ratios: copying the exit list, as the hand-over of a new list does.
+void BM_ReferenceCopyExitList(benchmark::State& state) {
+    const std::vector<Exit> exits = generate_exits(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<Exit> copy = exits;
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+
+BENCHMARK(BM_ReferenceCopyExitList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefilterAfterKeystroke)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomReclusters)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreExitList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -54,10 +54,10 @@ ExitCatalogue& exit_catalogue() {
     return catalogue;
 }
 
-ExitListItem exit_row_item(const Exit& exit, const std::string& group_key) {
+ExitListItem exit_row_item(const Exit& exit, const QString& group_key) {
     ExitListItem item;
     item.asn = exit.asn ? qt_text(*exit.asn) : QString();
-    item.key = qt_text(group_key);
+    item.key = group_key;
     item.title = qt_text(exit.city);
     item.subtitle = qt_text(exit.moniker);
     item.exit_id = exit.id;
@@ -87,9 +87,7 @@ void ExitCatalogue::store(std::vector<Exit> exits) {
     marker_titles_.reserve(exits_.size());
     for (std::size_t i = 0; i < exits_.size(); ++i) {
         // Rows of one group share the key text.
-        ExitListItem item = exit_row_item(exits_[i], {});
-        item.key = group_items_[index_.places[index_.exits[i].place].group].key;
-        exit_items_.push_back(std::move(item));
+        exit_items_.push_back(exit_row_item(exits_[i], group_items_[index_.places[index_.exits[i].place].group].key));
         marker_titles_.push_back(qt_text(index_.exits[i].marker_title));
     }
 }

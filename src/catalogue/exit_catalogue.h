@@ -60,7 +60,7 @@ void refresh_exit_list(MainWindow& window, const std::string& query);
 // A click on a group header: stores the group's new expanded flag; the caller refilters.
 void toggle_group_expansion(MainWindow& window, const std::string& key);
 
-ExitListItem exit_row_item(const Exit& exit, const std::string& group_key);
+ExitListItem exit_row_item(const Exit& exit, const QString& group_key);
 bool exit_rows_equal(const ExitRowsModel& current, const std::vector<ExitListItem>& rows);
 
 // Re-clusters the markers of the filtered exits (after a zoom change); the list stays.
