@@ -15,8 +15,10 @@ namespace {
 // display name are looked up in the tables once.
 std::size_t place_of(CatalogueIndex& index, std::unordered_map<std::string, std::size_t>& places,
                      std::unordered_map<std::string, std::size_t>& groups, const Exit& exit) {
-    std::string pair = exit.country_code;
-    pair += '\0';
+    // The code's length first: any bytes may stand in either text.
+    std::string pair = std::to_string(exit.country_code.size());
+    pair += ':';
+    pair += exit.country_code;
     pair += exit.country;
     const auto found = places.find(pair);
     if (found != places.end()) return found->second;

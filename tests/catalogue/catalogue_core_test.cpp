@@ -77,6 +77,24 @@ TEST(ExitQuery, PreparedIndexAgreesWithTheDirectTest) {
     }
 }
 
+// Exits that share a code and country text share their prepared key; no other exits do,
+// whatever bytes the texts hold.
+TEST(CatalogueIndex, KeysEveryExitByItsOwnTexts) {
+    using namespace std::string_literals;
+    const std::vector<Exit> exits = {
+        make_exit({.country_code = "x", .country = "y\0z"s}),
+        make_exit({.country_code = "x\0y"s, .country = "z"}),
+        make_exit({.country_code = "", .country = "Sweden"}),
+        make_exit({.country_code = "SE", .country = ""}),
+        make_exit({.country_code = "", .country = "Sweden"}),
+    };
+    const CatalogueIndex index = index_catalogue(exits);
+    for (std::size_t i = 0; i < exits.size(); ++i) EXPECT_EQ(index.group_of(i).key, exit_group_key(exits[i])) << i;
+    EXPECT_EQ(index.exits[2].place, index.exits[4].place);
+    EXPECT_NE(index.exits[2].place, index.exits[3].place);
+    EXPECT_EQ(index.place_of(2).group, index.place_of(3).group);
+}
+
 // An index whose exits stand at the given map points (none: off the map).
 CatalogueIndex index_at(const std::vector<std::optional<MapPoint>>& points, const std::vector<bool>& in_service = {}) {
     std::vector<Exit> exits;
