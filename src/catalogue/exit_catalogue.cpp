@@ -54,11 +54,17 @@ ExitCatalogue& exit_catalogue() {
     return catalogue;
 }
 
-ExitListItem exit_row_item(const Exit& exit, const QString& group_key) {
+QString TextPool::operator()(const std::string& text) {
+    const auto [at, added] = texts_.try_emplace(text);
+    if (added) at->second = qt_text(text);
+    return at->second;
+}
+
+ExitListItem exit_row_item(const Exit& exit, const QString& group_key, TextPool& texts) {
     ExitListItem item;
-    item.asn = exit.asn ? qt_text(*exit.asn) : QString();
+    item.asn = exit.asn ? texts(*exit.asn) : QString();
     item.key = group_key;
-    item.title = qt_text(exit.city);
+    item.title = texts(exit.city);
     item.subtitle = qt_text(exit.moniker);
     item.exit_id = exit.id;
     item.kind = static_cast<int>(node_kind_of(exit));
@@ -85,10 +91,11 @@ void ExitCatalogue::store(std::vector<Exit> exits) {
     marker_titles_.clear();
     exit_items_.reserve(exits_.size());
     marker_titles_.reserve(exits_.size());
+    TextPool texts;
     for (std::size_t i = 0; i < exits_.size(); ++i) {
         // Rows of one group share the key text.
-        exit_items_.push_back(exit_row_item(exits_[i], group_items_[index_.places[index_.exits[i].place].group].key));
-        marker_titles_.push_back(qt_text(index_.exits[i].marker_title));
+        exit_items_.push_back(exit_row_item(exits_[i], group_items_[index_.places[index_.exits[i].place].group].key, texts));
+        marker_titles_.push_back(texts(index_.exits[i].marker_title));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "catalogue/catalogue_index.h"
@@ -17,6 +18,16 @@ namespace ostrel {
 
 class MainWindow;
 class ExitRowsModel;
+
+// Hands out one shared QString per distinct text, so that the rows of a long list share the
+// texts they repeat (cities, networks, marker titles) and copying a row touches little memory.
+class TextPool {
+public:
+    QString operator()(const std::string& text);
+
+private:
+    std::unordered_map<std::string, QString> texts_;
+};
 
 class ExitCatalogue {
 public:
@@ -60,7 +71,7 @@ void refresh_exit_list(MainWindow& window, const std::string& query);
 // A click on a group header: stores the group's new expanded flag; the caller refilters.
 void toggle_group_expansion(MainWindow& window, const std::string& key);
 
-ExitListItem exit_row_item(const Exit& exit, const QString& group_key);
+ExitListItem exit_row_item(const Exit& exit, const QString& group_key, TextPool& texts);
 bool exit_rows_equal(const ExitRowsModel& current, const std::vector<ExitListItem>& rows);
 
 // Re-clusters the markers of the filtered exits (after a zoom change); the list stays.
