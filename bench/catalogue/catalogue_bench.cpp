@@ -88,9 +88,21 @@ void BM_ZoomReclusters(benchmark::State& state) {
     state.counters["markers"] = f.window.map_nodes().rowCount();
 }
 
-// A new exit list (every periodic refresh): the texts are prepared once here.
+// A changed exit list (one exit's state differs): the texts are prepared once here.
 void BM_StoreExitList(benchmark::State& state) {
+    std::vector<Exit> exits = generate_exits(static_cast<int>(state.range(0)));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        std::string& state_text = exits[i++ % exits.size()].state;
+        state_text = state_text == "provisioned" ? "pending" : "provisioned";
+        store_catalogue_exits(exits);
+    }
+}
+
+// The same exit list again, as most periodic refreshes bring it.
+void BM_StoreSameExitList(benchmark::State& state) {
     const std::vector<Exit> exits = generate_exits(static_cast<int>(state.range(0)));
+    store_catalogue_exits(exits);
     for (auto _ : state) store_catalogue_exits(exits);
 }
 
@@ -107,6 +119,7 @@ BENCHMARK(BM_ReferenceCopyExitList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(be
 BENCHMARK(BM_RefilterAfterKeystroke)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomReclusters)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreExitList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreSameExitList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ostrel

@@ -73,6 +73,8 @@ ExitListItem exit_row_item(const Exit& exit, const QString& group_key, TextPool&
 }
 
 void ExitCatalogue::store(std::vector<Exit> exits) {
+    // The periodic refresh mostly brings the same list again: what is derived from it stands.
+    if (exits == exits_) return;
     exits_ = std::move(exits);
     index_ = index_catalogue(exits_);
     group_items_.clear();
