@@ -13,7 +13,7 @@
 namespace ostrel {
 namespace {
 
-using test::ExitSpec;
+using test::ExitFields;
 using test::make_exit;
 
 TEST(ExitGroupKey, CodesAndNamesOfOneCountryShareAKey) {
@@ -208,7 +208,7 @@ TEST(ExitMapPosition, UsableCoordinatesElseTheTables) {
     using test::latitude_at;
     using test::longitude_at;
     struct Case {
-        ExitSpec exit;
+        ExitFields exit;
         std::optional<MapPoint> position;
     };
     const auto at = [](double lon, double lat) {

@@ -9,7 +9,7 @@
 
 namespace ostrel::test {
 
-struct ExitSpec {
+struct ExitFields {
     std::int64_t id = 0;
     std::string country_code = {};
     std::string country = {};
@@ -22,7 +22,7 @@ struct ExitSpec {
     std::optional<std::string> asn = {};
 };
 
-inline Exit make_exit(const ExitSpec& s) {
+inline Exit make_exit(const ExitFields& s) {
     Exit e;
     e.id = s.id;
     e.country_code = s.country_code;
