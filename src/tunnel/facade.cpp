@@ -5,31 +5,6 @@
 
 namespace ostrel {
 
-namespace {
-
-// Marks a tunnel change as running for the life of the guard.
-class Changing {
-public:
-    Changing(bool& flag, std::mutex& mutex, std::condition_variable& changed)
-        : flag_(flag), mutex_(mutex), changed_(changed) {}
-    Changing(const Changing&) = delete;
-    Changing& operator=(const Changing&) = delete;
-    ~Changing() {
-        {
-            std::lock_guard lock(mutex_);
-            flag_ = false;
-        }
-        changed_.notify_all();
-    }
-
-private:
-    bool& flag_;
-    std::mutex& mutex_;
-    std::condition_variable& changed_;
-};
-
-}  // namespace
-
 TunnelMode tunnel_mode() {
     const auto value = env_text("OSTREL_TUNNEL");
     if (!value) return TunnelMode::Auto;
@@ -42,18 +17,8 @@ TunnelMode tunnel_mode() {
 TunnelFacade::TunnelFacade(TunnelPaths paths, std::chrono::milliseconds ensure_down_wait)
     : paths_(std::move(paths)), ensure_down_wait_(ensure_down_wait) {}
 
-void TunnelFacade::announce_down() {
-    std::lock_guard lock(mutex_);
-    ++announced_downs_;
-}
-
 Status<> TunnelFacade::up(const TunnelConfig& config) {
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return !changing_ && announced_downs_ == 0; });
-        changing_ = true;
-    }
-    Changing guard(changing_, mutex_, changed_);
+    std::lock_guard lock(change_);
     const TunnelMode mode = tunnel_mode();
     if (mode == TunnelMode::System || (mode == TunnelMode::Auto && paths_.wireguard_present())) {
         (void)paths_.embedded_stop();
@@ -72,37 +37,15 @@ Status<> TunnelFacade::down_unlocked() {
 }
 
 Status<> TunnelFacade::down() {
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return !changing_; });
-        changing_ = true;
-    }
-    Status<> result = [&] {
-        Changing guard(changing_, mutex_, changed_);
-        return down_unlocked();
-    }();
-    {
-        std::lock_guard lock(mutex_);
-        if (announced_downs_ > 0) --announced_downs_;
-    }
-    changed_.notify_all();
-    return result;
+    std::lock_guard lock(change_);
+    return down_unlocked();
 }
 
 void TunnelFacade::ensure_down() {
-    bool locked = false;
-    {
-        std::unique_lock lock(mutex_);
-        locked = changed_.wait_for(lock, ensure_down_wait_, [&] { return !changing_; });
-        if (locked) changing_ = true;
-    }
-    if (!locked) {
-        // A change that does not finish in time (its thread may be the one failing): bring the
-        // tunnel down anyway; each path guards its own state.
-        (void)down_unlocked();
-        return;
-    }
-    Changing guard(changing_, mutex_, changed_);
+    std::unique_lock lock(change_, std::defer_lock);
+    // A change that does not end in time may belong to the thread that is failing: the tunnel
+    // is brought down without the lock then; each path guards its own state.
+    (void)lock.try_lock_for(ensure_down_wait_);
     (void)down_unlocked();
 }
 

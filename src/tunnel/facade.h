@@ -1,8 +1,7 @@
 #pragma once
-// The facade's decisions over its two paths, with the one lock that orders tunnel changes.
+// The facade's decisions over its two paths, with the one lock that serialises tunnel changes.
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 
@@ -38,18 +37,14 @@ public:
     void ensure_down();
     TunnelStatus status() const;
     TunnelStats stats() const;
-    void announce_down();
 
 private:
     Status<> down_unlocked();
 
     TunnelPaths paths_;
     std::chrono::milliseconds ensure_down_wait_;
-    // One tunnel change at a time; an announced down goes before any later up.
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool changing_ = false;
-    int announced_downs_ = 0;
+    // One tunnel change at a time; status and statistics never take it.
+    std::timed_mutex change_;
 };
 
 }  // namespace ostrel

@@ -23,7 +23,6 @@ TunnelPaths system_tunnel_paths() {
 Status<> tunnel_up(const TunnelConfig& config) { return facade().up(config); }
 Status<> tunnel_down() { return facade().down(); }
 void ensure_tunnel_down() { facade().ensure_down(); }
-void announce_tunnel_down() { facade().announce_down(); }
 TunnelStatus tunnel_status() { return facade().status(); }
 TunnelStats tunnel_stats() { return facade().stats(); }
 

@@ -34,9 +34,6 @@ TunnelMode tunnel_mode();
 Status<> tunnel_up(const TunnelConfig& config);
 Status<> tunnel_down();
 void ensure_tunnel_down();
-// Called before a thread is started to run `tunnel_down`: a `tunnel_up` that begins after this
-// call waits until that `tunnel_down` has finished.
-void announce_tunnel_down();
 TunnelStatus tunnel_status();
 TunnelStats tunnel_stats();
 bool is_elevated();

@@ -185,31 +185,6 @@ struct Gate {
     std::shared_future<void> released{release.get_future().share()};
 };
 
-TEST(TunnelFacade, AnnouncedDownFinishesBeforeALaterUp) {
-    ScopedEnv env("OSTREL_TUNNEL", "embedded");
-    FakePaths fake;
-    Gate gate;
-    TunnelPaths paths = fake.paths();
-    paths.embedded_stop = [&] {
-        fake.note("embedded_stop");
-        gate.entered.set_value();
-        gate.released.wait();
-        return ok_status();
-    };
-    TunnelFacade facade(paths);
-
-    // The down is asked for, but its thread has not reached the facade when the up arrives.
-    facade.announce_down();
-    auto up = std::async(std::launch::async, [&] { return facade.up(TunnelConfig{}); });
-    EXPECT_EQ(up.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
-    auto down = std::async(std::launch::async, [&] { return facade.down(); });
-    gate.entered.get_future().wait();
-    gate.release.set_value();
-    down.get();
-    up.get();
-    EXPECT_THAT(fake.taken(), ElementsAre("embedded_stop", "embedded_start "));
-}
-
 TEST(TunnelFacade, EnsureDownDoesNotWaitForeverOnAChangeThatNeverEnds) {
     ScopedEnv env("OSTREL_TUNNEL", "embedded");
     FakePaths fake;
