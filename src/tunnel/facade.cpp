@@ -14,6 +14,20 @@ TunnelMode tunnel_mode() {
     return TunnelMode::Auto;
 }
 
+void ChangeLock::lock() {
+    std::unique_lock guard(mutex_);
+    changed_.wait(guard, [&] { return !held_; });
+    held_ = true;
+}
+
+void ChangeLock::unlock() {
+    {
+        std::lock_guard guard(mutex_);
+        held_ = false;
+    }
+    changed_.notify_one();
+}
+
 TunnelFacade::TunnelFacade(TunnelPaths paths, std::chrono::milliseconds ensure_down_wait)
     : paths_(std::move(paths)), ensure_down_wait_(ensure_down_wait) {}
 

@@ -2,6 +2,7 @@
 // The facade's decisions over its two paths, with the one lock that serialises tunnel changes.
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 
@@ -28,6 +29,26 @@ struct TunnelPaths {
 
 TunnelPaths system_tunnel_paths();
 
+// A timed lock made of a mutex and a condition variable. (std::timed_mutex's timed wait goes
+// through pthread_mutex_clocklock, which the thread sanitizer of this toolchain does not follow.)
+class ChangeLock {
+public:
+    void lock();
+    void unlock();
+    template <class Rep, class Period>
+    bool try_lock_for(std::chrono::duration<Rep, Period> wait) {
+        std::unique_lock guard(mutex_);
+        if (!changed_.wait_for(guard, wait, [&] { return !held_; })) return false;
+        held_ = true;
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+};
+
 class TunnelFacade {
 public:
     explicit TunnelFacade(TunnelPaths paths, std::chrono::milliseconds ensure_down_wait = ENSURE_DOWN_LOCK_WAIT);
@@ -44,7 +65,7 @@ private:
     TunnelPaths paths_;
     std::chrono::milliseconds ensure_down_wait_;
     // One tunnel change at a time; status and statistics never take it.
-    std::timed_mutex change_;
+    ChangeLock change_;
 };
 
 }  // namespace ostrel
