@@ -1,7 +1,7 @@
 #include "tunnel/trace.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <fstream>
 #include <mutex>
 
@@ -37,17 +37,20 @@ std::optional<Echo> echo_header(std::span<const std::uint8_t> p) {
 
 double millis(TraceClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-std::string field(double value, int width, int decimals) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof(buffer), "%*.*f", width, decimals, value);
-    return buffer;
+// Right-aligned in at least `width` characters; a longer value is written in full.
+std::string padded(std::string text, std::size_t width) {
+    if (text.size() < width) text.insert(0, width - text.size(), ' ');
+    return text;
 }
 
-std::string field(std::uint64_t value, int width) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof(buffer), "%*llu", width, static_cast<unsigned long long>(value));
-    return buffer;
+// Formatted with to_chars: the C library's rounding differs between platforms.
+std::string field(double value, std::size_t width, int decimals) {
+    char buffer[400];
+    const auto r = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, decimals);
+    return padded(std::string(buffer, r.ptr), width);
 }
+
+std::string field(std::uint64_t value, std::size_t width) { return padded(std::to_string(value), width); }
 
 std::string timing_fields(const PumpTiming& t) {
     const double average = t.packets == 0 ? 0.0 : millis(t.total_time) / static_cast<double>(t.packets);
