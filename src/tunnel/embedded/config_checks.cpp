@@ -44,30 +44,37 @@ bool has_control_character(std::string_view text) {
 
 }  // namespace
 
-Result<SocketAddress> resolve_relay(const std::string& endpoint) {
+Result<RelayEndpoint> parse_relay_endpoint(const std::string& endpoint) {
     // The text goes into error messages: never with control characters in it.
     if (has_control_character(endpoint)) return fail(std::string("relay address contains control characters"));
     const auto failed = [&](const std::string& cause) { return fail("relay address " + endpoint + ": " + cause); };
 
     const auto colon = endpoint.rfind(':');
     if (colon == std::string::npos) return failed("invalid socket address");
-    std::string_view host = std::string_view(endpoint).substr(0, colon);
-    const auto port = decimal(std::string_view(endpoint).substr(colon + 1), 65535);
-    if (!port || *port == 0) return failed("invalid port value");
+    const std::string_view host = std::string_view(endpoint).substr(0, colon);
+    const auto port_value = decimal(std::string_view(endpoint).substr(colon + 1), 65535);
+    if (!port_value || *port_value == 0) return failed("invalid port value");
+    const auto port = static_cast<std::uint16_t>(*port_value);
 
     if (host.starts_with('[') && host.ends_with(']')) {
         const auto ip = IpAddress::parse(host.substr(1, host.size() - 2));
         if (!ip || !ip->v6) return failed("invalid IPv6 address");
-        return SocketAddress{*ip, static_cast<std::uint16_t>(*port)};
+        return RelayEndpoint{SocketAddress{*ip, port}, std::string(host), port};
     }
     if (host.find(':') != std::string_view::npos) {
         return failed("an IPv6 address must be written in square brackets");
     }
-    if (const auto ip = IpAddress::parse(host)) return SocketAddress{*ip, static_cast<std::uint16_t>(*port)};
+    if (const auto ip = IpAddress::parse(host)) return RelayEndpoint{SocketAddress{*ip, port}, std::string(host), port};
     if (!is_host_name(host)) return failed("invalid host name");
+    return RelayEndpoint{std::nullopt, std::string(host), port};
+}
 
-    auto found = resolve_host(std::string(host), static_cast<std::uint16_t>(*port));
-    if (!found) return failed(found.error());
+Result<SocketAddress> resolve_relay(const std::string& endpoint) {
+    auto parsed = parse_relay_endpoint(endpoint);
+    if (!parsed) return fail(std::move(parsed.error()));
+    if (parsed->literal) return *parsed->literal;
+    auto found = resolve_host(parsed->host, parsed->port);
+    if (!found) return fail("relay address " + endpoint + ": " + found.error());
     if (found->empty()) return fail("relay " + endpoint + " resolves to no address");
     return found->front();
 }
