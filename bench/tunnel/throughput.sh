@@ -13,6 +13,7 @@ HOLD="$BUILD/bench/tunnel/tunnel_hold"
 ID=$$
 C=ostrel-bc-$ID R=ostrel-br-$ID Y=ostrel-by-$ID
 RELAY_IF=osbr$ID CLIENT_IF=osbc$ID
+umask 077
 WORK=$(mktemp -d)
 PIDS=""
 
@@ -24,27 +25,27 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 # Processes that run on are started with "ip netns exec" directly, so that $! is their own id.
-in() { ns=$1; shift; ip netns exec "$ns" "$@"; }
+inns() { ns=$1; shift; ip netns exec "$ns" "$@"; }
 
 ip netns add $C; ip netns add $R; ip netns add $Y
 # Every change below happens inside the three namespaces made here.
-[ "$(in $C readlink /proc/self/ns/net)" != "$(readlink /proc/1/ns/net)" ] || { echo "root namespace" >&2; exit 1; }
-in $C ip link set lo up; in $Y ip link set lo up
+[ "$(inns $C readlink /proc/self/ns/net)" != "$(readlink /proc/1/ns/net)" ] || { echo "root namespace" >&2; exit 1; }
+inns $C ip link set lo up; inns $Y ip link set lo up
 ip link add c0 netns $C type veth peer name r0 netns $R
 ip link add r1 netns $R type veth peer name y0 netns $Y
-in $C ip addr add 10.99.1.2/24 dev c0; in $C ip link set c0 up; in $C ip route add default via 10.99.1.1
-in $R ip addr add 10.99.1.1/24 dev r0; in $R ip addr add 10.99.2.1/24 dev r1
-in $R ip link set r0 up; in $R ip link set r1 up; in $R sysctl -q -w net.ipv4.ip_forward=1
-in $Y ip addr add 10.99.2.2/24 dev y0; in $Y ip link set y0 up; in $Y ip route add default via 10.99.2.1
+inns $C ip addr add 10.99.1.2/24 dev c0; inns $C ip link set c0 up; inns $C ip route add default via 10.99.1.1
+inns $R ip addr add 10.99.1.1/24 dev r0; inns $R ip addr add 10.99.2.1/24 dev r1
+inns $R ip link set r0 up; inns $R ip link set r1 up; inns $R sysctl -q -w net.ipv4.ip_forward=1
+inns $Y ip addr add 10.99.2.2/24 dev y0; inns $Y ip link set y0 up; inns $Y ip route add default via 10.99.2.1
 
 wg genkey > "$WORK/client.key"; wg genkey > "$WORK/relay.key"
 CLIENT_PUB=$(wg pubkey < "$WORK/client.key"); RELAY_PUB=$(wg pubkey < "$WORK/relay.key")
 
 ip netns exec $Y wireguard-go -f $RELAY_IF >/dev/null 2>&1 & PIDS="$PIDS $!"
-for i in $(seq 50); do in $Y ip link show $RELAY_IF >/dev/null 2>&1 && break; sleep 0.1; done
-in $Y wg set $RELAY_IF private-key "$WORK/relay.key" listen-port 51820 peer "$CLIENT_PUB" allowed-ips 10.64.1.2/32
-in $Y ip addr add 10.64.0.1/32 dev $RELAY_IF; in $Y ip link set $RELAY_IF mtu 1420 up
-in $Y ip route add 10.64.1.2/32 dev $RELAY_IF
+for i in $(seq 50); do inns $Y ip link show $RELAY_IF >/dev/null 2>&1 && break; sleep 0.1; done
+inns $Y wg set $RELAY_IF private-key "$WORK/relay.key" listen-port 51820 peer "$CLIENT_PUB" allowed-ips 10.64.1.2/32
+inns $Y ip addr add 10.64.0.1/32 dev $RELAY_IF; inns $Y ip link set $RELAY_IF mtu 1420 up
+inns $Y ip route add 10.64.1.2/32 dev $RELAY_IF
 ip netns exec $Y iperf3 -s -B 10.64.0.1 >/dev/null 2>&1 & PIDS="$PIDS $!"
 sleep 0.5
 
@@ -52,9 +53,9 @@ cpu_seconds() { awk -v t="$(getconf CLK_TCK)" '{ print ($14 + $15) / t }' "/proc
 
 # measure NAME PID: iperf3 through the tunnel while PID is the client side.
 measure() {
-    in $C ping -c 2 -W 2 10.64.0.1 >/dev/null
+    inns $C ping -c 2 -W 2 10.64.0.1 >/dev/null
     before=$(cpu_seconds "$2")
-    in $C iperf3 -c 10.64.0.1 -t "$SECONDS_RUN" -J > "$WORK/$1.json"
+    inns $C iperf3 -c 10.64.0.1 -t "$SECONDS_RUN" -J > "$WORK/$1.json"
     after=$(cpu_seconds "$2")
     python3 - "$1" "$WORK/$1.json" "$before" "$after" <<'PY'
 import json, sys
@@ -76,10 +77,10 @@ kill $HOLD_PID; wait $HOLD_PID || true
 
 # 2. wireguard-go as the client, same keys, addresses and relay.
 ip netns exec $C wireguard-go -f $CLIENT_IF >/dev/null 2>&1 & WGC=$!; PIDS="$PIDS $WGC"
-for i in $(seq 50); do in $C ip link show $CLIENT_IF >/dev/null 2>&1 && break; sleep 0.1; done
-in $C wg set $CLIENT_IF private-key "$WORK/client.key" peer "$RELAY_PUB" endpoint 10.99.2.2:51820 \
+for i in $(seq 50); do inns $C ip link show $CLIENT_IF >/dev/null 2>&1 && break; sleep 0.1; done
+inns $C wg set $CLIENT_IF private-key "$WORK/client.key" peer "$RELAY_PUB" endpoint 10.99.2.2:51820 \
     allowed-ips 0.0.0.0/0 persistent-keepalive 25
-in $C ip addr add 10.64.1.2/32 dev $CLIENT_IF; in $C ip link set $CLIENT_IF mtu 1420 up
-in $C ip route add 10.64.0.1/32 dev $CLIENT_IF
+inns $C ip addr add 10.64.1.2/32 dev $CLIENT_IF; inns $C ip link set $CLIENT_IF mtu 1420 up
+inns $C ip route add 10.64.0.1/32 dev $CLIENT_IF
 measure wireguard-go $WGC
 echo "cores: $(nproc)"
