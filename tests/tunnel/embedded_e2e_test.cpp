@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -248,12 +247,31 @@ TEST_F(EmbeddedTunnelE2E, TunnelCarriesTrafficAndIsUndoneByDown) {
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "temps  | sortants        | entrants        | aller-retour vu par la pompe");
     EXPECT_EQ(lines[1], "       | nb   moy   pire | nb   moy   pire | nb   moy      pire     sans reponse");
-    const std::regex row(R"( +\d+s \| +(\d+) +\d+\.\d{3} +\d+\.\d{3} \| +(\d+) +\d+\.\d{3} +\d+\.\d{3} \| +(\d+) +\d+\.\d +\d+\.\d +\d+)");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(lines[2], m, row)) << lines[2];
-    EXPECT_GE(std::stoul(m[1]), 6u);  // six echo requests at least went out
-    EXPECT_GE(std::stoul(m[2]), 6u);
-    EXPECT_GE(std::stoul(m[3]), 6u);  // and their replies were matched
+    // "    2s |    9 0.012 0.050 |   10 0.010 0.040 |   6      0.4      0.6      0"
+    std::vector<std::string> groups;
+    for (std::size_t at = 0; at <= lines[2].size();) {
+        const auto bar = lines[2].find(" | ", at);
+        groups.push_back(lines[2].substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+        if (bar == std::string::npos) break;
+        at = bar + 3;
+    }
+    ASSERT_EQ(groups.size(), 4u) << lines[2];
+    EXPECT_TRUE(groups[0].ends_with("s")) << lines[2];
+    const auto numbers = [](const std::string& g) {
+        std::istringstream in(g);
+        std::vector<double> v;
+        for (double x; in >> x;) v.push_back(x);
+        return v;
+    };
+    const auto outbound = numbers(groups[1]);
+    const auto inbound = numbers(groups[2]);
+    const auto echoes = numbers(groups[3]);
+    ASSERT_EQ(outbound.size(), 3u) << lines[2];
+    ASSERT_EQ(inbound.size(), 3u) << lines[2];
+    ASSERT_EQ(echoes.size(), 4u) << lines[2];
+    EXPECT_GE(outbound[0], 6);  // six echo requests at least went out
+    EXPECT_GE(inbound[0], 6);
+    EXPECT_GE(echoes[0], 6);  // and their replies were matched
 }
 
 TEST_F(EmbeddedTunnelE2E, FailedStartsLeaveNothingBehind) {
