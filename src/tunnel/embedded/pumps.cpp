@@ -13,6 +13,10 @@ using Kind = wg::EngineOutput::Kind;
 
 std::vector<std::uint8_t> packet_buffer() { return std::vector<std::uint8_t>(PACKET_BUFFER_SIZE); }
 
+bool to_tunnel(const wg::EngineOutput& out) {
+    return out.kind == Kind::WriteToTunnelV4 || out.kind == Kind::WriteToTunnelV6;
+}
+
 std::optional<TraceClock::time_point> trace_start() {
     if (!trace_enabled()) return std::nullopt;
     return TraceClock::now();
@@ -33,11 +37,14 @@ void outbound_pump(StopFlag stop, std::shared_ptr<TunDevice> adapter, std::share
             const std::span<const std::uint8_t> read(packet.data(), length);
             const auto began = trace_start();
             if (began) note_echo_request(read);
+            wg::EngineOutput out;
             {
                 std::lock_guard lock(engine->mutex);
-                const auto out = engine->engine->encapsulate(read, datagram);
-                if (out.kind == Kind::WriteToNetwork) (void)socket->send(out.data);
+                out = engine->engine->encapsulate(read, datagram);
             }
+            // The datagram lies in this thread's buffer: sent without the lock, so that the
+            // inbound pump is not held up by the send's trip through the network stack.
+            if (out.kind == Kind::WriteToNetwork) (void)socket->send(out.data);
             if (began) note_pump_timing(PumpDirection::Outbound, *began);
         }
     }
@@ -52,9 +59,10 @@ void inbound_pump(StopFlag stop, std::shared_ptr<UdpSocket> socket, std::shared_
         const auto length = socket->receive(received);
         if (!length) continue;  // the read time-out, or an error: the next pass checks the stop flag
         const auto began = trace_start();
+        wg::EngineOutput out;
         {
             std::lock_guard lock(engine->mutex);
-            const auto out = engine->engine->decapsulate(std::nullopt, std::span(received.data(), *length), output);
+            out = engine->engine->decapsulate(std::nullopt, std::span(received.data(), *length), output);
             if (out.kind == Kind::WriteToNetwork) {
                 (void)socket->send(out.data);
                 // Everything the engine queued until the handshake completed leaves now.
@@ -63,11 +71,12 @@ void inbound_pump(StopFlag stop, std::shared_ptr<UdpSocket> socket, std::shared_
                     if (queued.kind != Kind::WriteToNetwork) break;
                     (void)socket->send(queued.data);
                 }
-            } else if (out.kind == Kind::WriteToTunnelV4 || out.kind == Kind::WriteToTunnelV6) {
-                if (began) note_echo_reply(out.data);
-                (void)adapter->write_packet(out.data);
+            } else if (to_tunnel(out) && began) {
+                note_echo_reply(out.data);
             }
         }
+        // Written without the lock, like the outbound send: the packet lies in this thread's buffer.
+        if (to_tunnel(out)) (void)adapter->write_packet(out.data);
         if (began) note_pump_timing(PumpDirection::Inbound, *began);
     }
 }
