@@ -65,6 +65,7 @@ sent = end["sum_sent"]
 cpu = after - before
 print(f"{name}: {sent['bits_per_second'] / 1e6:.1f} Mbit/s, {sent['bytes']} bytes, "
       f"client CPU {cpu:.2f} s, {cpu / sent['bytes'] * 1e9:.2f} ns/byte")
+open(path + ".res", "w").write(f"{sent['bits_per_second']} {cpu / sent['bytes']}")
 PY
 }
 
@@ -83,4 +84,9 @@ inns $C wg set $CLIENT_IF private-key "$WORK/client.key" peer "$RELAY_PUB" endpo
 inns $C ip addr add 10.64.1.2/32 dev $CLIENT_IF; inns $C ip link set $CLIENT_IF mtu 1420 up
 inns $C ip route add 10.64.0.1/32 dev $CLIENT_IF
 measure wireguard-go $WGC
+python3 - "$WORK/embedded.json.res" "$WORK/wireguard-go.json.res" <<'PY'
+import sys
+ours, ref = ([float(x) for x in open(p).read().split()] for p in sys.argv[1:3])
+print(f"embedded / wireguard-go: throughput {ours[0] / ref[0]:.2f}, client CPU per byte {ours[1] / ref[1]:.2f}")
+PY
 echo "cores: $(nproc)"
