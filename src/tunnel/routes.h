@@ -17,11 +17,6 @@ namespace ostrel {
 // Together they cover every IPv4 address and win over the default route by being more specific.
 inline constexpr std::array<std::string_view, 2> HalfDefaultRoutes{"0.0.0.0/1", "128.0.0.0/1"};
 
-// Prints the next hop of the IPv4 default route with the lowest route metric.
-inline constexpr std::string_view GATEWAY_QUERY =
-    "(Get-NetRoute -DestinationPrefix '0.0.0.0/0' -ErrorAction SilentlyContinue | Sort-Object "
-    "RouteMetric | Select-Object -First 1).NextHop";
-
 struct EmbeddedRoutes {
     std::uint32_t if_index = 0;
     IpAddress relay;

@@ -29,10 +29,6 @@ extern char** environ;
 namespace ostrel {
 namespace {
 
-constexpr std::string_view GATEWAY_QUERY =
-    "(Get-NetRoute -DestinationPrefix '0.0.0.0/0' -ErrorAction SilentlyContinue | Sort-Object "
-    "RouteMetric | Select-Object -First 1).NextHop";
-
 using Args = std::vector<std::string>;
 
 class Fd {
