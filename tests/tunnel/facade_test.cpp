@@ -185,7 +185,7 @@ struct Gate {
     std::shared_future<void> released{release.get_future().share()};
 };
 
-TEST(TunnelFacade, EnsureDownDoesNotWaitForeverOnAChangeThatNeverEnds) {
+TEST(TunnelFacade, StatusAndEnsureDownDoNotWaitForAChangeThatNeverEnds) {
     ScopedEnv env("OSTREL_TUNNEL", "embedded");
     FakePaths fake;
     Gate gate;
@@ -199,6 +199,9 @@ TEST(TunnelFacade, EnsureDownDoesNotWaitForeverOnAChangeThatNeverEnds) {
     auto stuck = std::async(std::launch::async, [&] { return facade.up(TunnelConfig{}); });
     gate.entered.get_future().wait();
 
+    // The status poll is never held up by a change in progress.
+    EXPECT_EQ(facade.status(), TunnelStatus::Down);
+    EXPECT_EQ(facade.stats(), TunnelStats{});
     facade.ensure_down();  // returns after the bounded wait, having stopped the tunnel anyway
     EXPECT_THAT(fake.taken(), ElementsAre("embedded_stop"));
     gate.release.set_value();
