@@ -236,7 +236,7 @@ TEST_F(EmbeddedTunnelE2E, TunnelCarriesTrafficAndIsUndoneByDown) {
     EXPECT_GT(second.rx_bytes, first.rx_bytes);
     EXPECT_GT(second.tx_bytes, first.tx_bytes);
 
-    std::this_thread::sleep_for(2500ms);  // the trace writes its first row after 2 s
+    // The writer adds a row every 2 s and one more after the stop, so every packet is counted.
     const auto down = tunnel_down();
     ASSERT_TRUE(down.ok()) << down.error();
     expect_nothing_left();
@@ -247,31 +247,38 @@ TEST_F(EmbeddedTunnelE2E, TunnelCarriesTrafficAndIsUndoneByDown) {
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "temps  | sortants        | entrants        | aller-retour vu par la pompe");
     EXPECT_EQ(lines[1], "       | nb   moy   pire | nb   moy   pire | nb   moy      pire     sans reponse");
-    // "    2s |    9 0.012 0.050 |   10 0.010 0.040 |   6      0.4      0.6      0"
-    std::vector<std::string> groups;
-    for (std::size_t at = 0; at <= lines[2].size();) {
-        const auto bar = lines[2].find(" | ", at);
-        groups.push_back(lines[2].substr(at, bar == std::string::npos ? std::string::npos : bar - at));
-        if (bar == std::string::npos) break;
-        at = bar + 3;
-    }
-    ASSERT_EQ(groups.size(), 4u) << lines[2];
-    EXPECT_TRUE(groups[0].ends_with("s")) << lines[2];
-    const auto numbers = [](const std::string& g) {
-        std::istringstream in(g);
+    // "    2s |    9 0.012 0.050 |   10 0.010 0.040 |   6      0.4      0.6      0": the pump
+    // columns count for the process, the round trips for their row only.
+    const auto numbers = [](const std::string& group) {
+        std::istringstream in(group);
         std::vector<double> v;
         for (double x; in >> x;) v.push_back(x);
         return v;
     };
-    const auto outbound = numbers(groups[1]);
-    const auto inbound = numbers(groups[2]);
-    const auto echoes = numbers(groups[3]);
-    ASSERT_EQ(outbound.size(), 3u) << lines[2];
-    ASSERT_EQ(inbound.size(), 3u) << lines[2];
-    ASSERT_EQ(echoes.size(), 4u) << lines[2];
-    EXPECT_GE(outbound[0], 6);  // six echo requests at least went out
-    EXPECT_GE(inbound[0], 6);
-    EXPECT_GE(echoes[0], 6);  // and their replies were matched
+    double outbound = 0, inbound = 0, round_trips = 0;
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        std::vector<std::string> groups;
+        for (std::size_t at = 0; at <= lines[i].size();) {
+            const auto bar = lines[i].find(" | ", at);
+            groups.push_back(lines[i].substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+            if (bar == std::string::npos) break;
+            at = bar + 3;
+        }
+        ASSERT_EQ(groups.size(), 4u) << lines[i];
+        EXPECT_TRUE(groups[0].ends_with("s")) << lines[i];
+        const auto out = numbers(groups[1]);
+        const auto in = numbers(groups[2]);
+        const auto echoes = numbers(groups[3]);
+        ASSERT_EQ(out.size(), 3u) << lines[i];
+        ASSERT_EQ(in.size(), 3u) << lines[i];
+        ASSERT_EQ(echoes.size(), 4u) << lines[i];
+        outbound = out[0];
+        inbound = in[0];
+        round_trips += echoes[0];
+    }
+    EXPECT_GE(outbound, 6);  // six echo requests at least went out
+    EXPECT_GE(inbound, 6);
+    EXPECT_GE(round_trips, 6);  // and their replies were matched
 }
 
 TEST_F(EmbeddedTunnelE2E, FailedStartsLeaveNothingBehind) {
