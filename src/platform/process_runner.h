@@ -7,11 +7,18 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/result.h"
 
 namespace ostrel {
+
+// The PowerShell text that prints the next hop of the IPv4 default route with the lowest route
+// metric: run by the tunnel paths as "powershell" "-NoProfile" "-NonInteractive" "-Command" and it.
+inline constexpr std::string_view GATEWAY_QUERY =
+    "(Get-NetRoute -DestinationPrefix '0.0.0.0/0' -ErrorAction SilentlyContinue | Sort-Object "
+    "RouteMetric | Select-Object -First 1).NextHop";
 
 struct CommandOutput {
     std::optional<int> exit_code;  // none when the program ended without one (killed)

@@ -1,14 +1,34 @@
 #include "tunnel/tunnel.h"
 
-// Interim facade: no path can bring a tunnel up yet, so nothing is ever up.
-namespace ostrel {
+#include "platform/process_runner.h"
+#include "tunnel/embedded/embedded.h"
+#include "tunnel/facade.h"
+#include "tunnel/service_path.h"
 
-TunnelMode tunnel_mode() { return TunnelMode::Auto; }
-Status<> tunnel_up(const TunnelConfig&) { return fail("No tunnel path is available in this build."); }
-Status<> tunnel_down() { return ok_status(); }
-void ensure_tunnel_down() { (void)tunnel_down(); }
-TunnelStatus tunnel_status() { return TunnelStatus::Down; }
-TunnelStats tunnel_stats() { return {}; }
-bool is_elevated() { return false; }
+namespace ostrel {
+namespace {
+
+TunnelFacade& facade() {
+    static TunnelFacade instance(system_tunnel_paths());
+    return instance;
+}
+
+}  // namespace
+
+TunnelPaths system_tunnel_paths() {
+    return TunnelPaths{wireguard_present, service_up,       service_down,     service_running, service_stats,
+                       embedded_start,    embedded_stop,    embedded_running, embedded_stats};
+}
+
+Status<> tunnel_up(const TunnelConfig& config) { return facade().up(config); }
+Status<> tunnel_down() { return facade().down(); }
+void ensure_tunnel_down() { facade().ensure_down(); }
+TunnelStatus tunnel_status() { return facade().status(); }
+TunnelStats tunnel_stats() { return facade().stats(); }
+
+bool is_elevated() {
+    const auto ran = run_command("net", {"session"});
+    return ran && ran->succeeded();
+}
 
 }  // namespace ostrel

@@ -1,0 +1,310 @@
+#include "platform/process_runner.h"
+
+#include <fcntl.h>
+#include <net/if.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "common/utf8.h"
+#include "platform/os_error.h"
+
+extern char** environ;
+
+// Linux stand-in for the Windows system programs the tunnel code runs. The tunnel code builds
+// the exact Windows argument lists; here each recognised shape is carried out with iproute2
+// (routes) or resolvectl (DNS servers), and the outcome is reported the way the Windows program
+// would: exit code 0 with its output, or a non-zero code with an error line.
+namespace ostrel {
+namespace {
+
+using Args = std::vector<std::string>;
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+    int get() const { return fd_; }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+struct Pipe {
+    Fd read;
+    Fd write;
+};
+
+Result<int> open_pipe(Pipe& pipe) {
+    int fds[2];
+    // Close-on-exec, so that children started at the same time by other threads do not hold
+    // each other's pipes open.
+    if (::pipe2(fds, O_CLOEXEC) != 0) return fail(last_os_error_text());
+    pipe.read.reset(fds[0]);
+    pipe.write.reset(fds[1]);
+    return 0;
+}
+
+// Reads both outputs at once until both are closed; one after the other could deadlock on a
+// full pipe.
+void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+    std::array<pollfd, 2> fds{{{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}}};
+    std::array<std::string*, 2> sinks{&out, &err};
+    char buffer[4096];
+    int open = 2;
+    while (open > 0) {
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof(buffer));
+            if (n > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+}
+
+// Starts `program` (searched on PATH when it has no "/") with input from /dev/null, both
+// outputs captured, no shell; waits for it.
+Result<CommandOutput> spawn_and_wait(const std::string& program, const Args& args) {
+    Pipe out, err;
+    if (auto r = open_pipe(out); !r) return fail(r.error());
+    if (auto r = open_pipe(err); !r) return fail(r.error());
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out.write.get(), 1);
+    posix_spawn_file_actions_adddup2(&actions, err.write.get(), 2);
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int rc = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return fail(os_error_text(rc));
+    out.write.reset();
+    err.write.reset();
+
+    CommandOutput result;
+    std::string raw_out, raw_err;
+    drain(out.read.get(), err.read.get(), raw_out, raw_err);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return fail(last_os_error_text());
+    }
+    if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    result.out = to_valid_utf8(raw_out);
+    result.err = to_valid_utf8(raw_err);
+    return result;
+}
+
+CommandOutput failed_with(std::string err, int code = 1) {
+    return CommandOutput{code, "", std::move(err) + "\r\n"};
+}
+
+std::string_view after(std::string_view text, std::string_view prefix) {
+    return text.starts_with(prefix) ? text.substr(prefix.size()) : std::string_view{};
+}
+
+bool is_ipv6(std::string_view address) { return address.find(':') != std::string_view::npos; }
+
+// The interface name of a decimal index, as netsh accepts "interface=12" or "name=12".
+std::optional<std::string> interface_name(std::string_view index_text) {
+    unsigned index = 0;
+    const auto [end, ec] = std::from_chars(index_text.data(), index_text.data() + index_text.size(), index);
+    if (ec != std::errc{} || end != index_text.data() + index_text.size() || index == 0) return std::nullopt;
+    char name[IF_NAMESIZE];
+    if (::if_indextoname(index, name) == nullptr) return std::nullopt;
+    return std::string(name);
+}
+
+const char* ip_program() {
+    for (const char* path : {"/usr/sbin/ip", "/sbin/ip", "/usr/bin/ip", "/bin/ip"}) {
+        if (::access(path, X_OK) == 0) return path;
+    }
+    return "ip";
+}
+
+std::optional<std::string> resolvectl_program() {
+    for (const char* path : {"/usr/bin/resolvectl", "/bin/resolvectl"}) {
+        if (::access(path, X_OK) == 0) return std::string(path);
+    }
+    return std::nullopt;
+}
+
+Result<CommandOutput> run_ip(const Args& args) { return spawn_and_wait(ip_program(), args); }
+
+// "powershell" gateway query: the next hop of the IPv4 default route with the lowest metric.
+Result<CommandOutput> default_gateway() {
+    auto shown = run_ip({"-4", "route", "show", "default"});
+    if (!shown || !shown->succeeded()) return shown;
+    std::optional<std::string> best;
+    long best_metric = LONG_MAX;
+    std::string_view rest = shown->out;
+    while (!rest.empty()) {
+        const auto nl = rest.find('\n');
+        const std::string_view line = rest.substr(0, nl);
+        rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
+        std::vector<std::string_view> words;
+        for (std::size_t i = 0; i < line.size();) {
+            const auto space = line.find(' ', i);
+            const auto end = space == std::string_view::npos ? line.size() : space;
+            if (end > i) words.push_back(line.substr(i, end - i));
+            i = end + 1;
+        }
+        std::optional<std::string_view> via;
+        long metric = 0;
+        for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+            if (words[i] == "via") via = words[i + 1];
+            if (words[i] == "metric") metric = std::strtol(std::string(words[i + 1]).c_str(), nullptr, 10);
+        }
+        if (via && metric < best_metric) {
+            best = std::string(*via);
+            best_metric = metric;
+        }
+    }
+    return CommandOutput{0, best ? *best + "\r\n" : "", ""};
+}
+
+// route add R mask 255.255.255.255 G metric 1 / route delete R
+std::optional<Result<CommandOutput>> route_command(const Args& a) {
+    if (a.size() == 7 && a[0] == "add" && a[2] == "mask" && a[3] == "255.255.255.255" && a[5] == "metric") {
+        const bool v6 = is_ipv6(a[1]);
+        return run_ip({v6 ? "-6" : "-4", "route", "add", a[1] + (v6 ? "/128" : "/32"), "via", a[4], "metric", a[6]});
+    }
+    if (a.size() == 2 && a[0] == "delete") {
+        const bool v6 = is_ipv6(a[1]);
+        return run_ip({v6 ? "-6" : "-4", "route", "del", a[1] + (v6 ? "/128" : "/32")});
+    }
+    return std::nullopt;
+}
+
+// netsh interface ipv4 add|delete route prefix=P interface=I [metric=1] store=active
+std::optional<Result<CommandOutput>> netsh_route(const Args& a) {
+    const bool add = a.size() == 8 && a[2] == "add" && a[6] == "metric=1";
+    const bool del = a.size() == 7 && a[2] == "delete";
+    if (!(add || del) || a[3] != "route" || a.back() != "store=active") return std::nullopt;
+    const std::string_view prefix = after(a[4], "prefix=");
+    const std::string_view index = after(a[5], "interface=");
+    if (prefix.empty() || index.empty()) return std::nullopt;
+    const auto name = interface_name(index);
+    if (!name) return Result<CommandOutput>(failed_with("Element not found."));
+    if (add) return run_ip({"-4", "route", "add", std::string(prefix), "dev", *name, "metric", "1"});
+    return run_ip({"-4", "route", "del", std::string(prefix), "dev", *name});
+}
+
+// The DNS servers resolvectl reports for the interface, in order.
+Result<Args> current_dns(const std::string& resolvectl, const std::string& name) {
+    auto shown = spawn_and_wait(resolvectl, {"dns", name});
+    if (!shown) return fail(shown.error());
+    if (!shown->succeeded()) return fail(shown->err);
+    Args servers;
+    const std::string_view text = shown->out;
+    const auto colon = text.find("):");
+    std::string_view rest = colon == std::string_view::npos ? std::string_view{} : text.substr(colon + 2);
+    while (!rest.empty()) {
+        const auto begin = rest.find_first_not_of(" \n");
+        if (begin == std::string_view::npos) break;
+        const auto end = rest.find_first_of(" \n", begin);
+        servers.emplace_back(rest.substr(begin, end == std::string_view::npos ? end : end - begin));
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
+    }
+    return servers;
+}
+
+// netsh interface ipv4 set dnsservers name=I static D primary validate=no
+// netsh interface ipv4 add dnsservers name=I D index=k validate=no
+// netsh interface ipv4 set dnsservers name=I dhcp
+std::optional<Result<CommandOutput>> netsh_dns(const Args& a) {
+    if (a.size() < 5 || a[3] != "dnsservers") return std::nullopt;
+    const bool set_static = a.size() == 9 && a[2] == "set" && a[5] == "static" && a[7] == "primary" &&
+                            a[8] == "validate=no";
+    const bool add = a.size() == 8 && a[2] == "add" && a[6].starts_with("index=") && a[7] == "validate=no";
+    const bool dhcp = a.size() == 6 && a[2] == "set" && a[5] == "dhcp";
+    const std::string_view index = after(a[4], "name=");
+    if (!(set_static || add || dhcp) || index.empty()) return std::nullopt;
+    const auto name = interface_name(index);
+    if (!name) return Result<CommandOutput>(failed_with("Element not found."));
+    const auto resolvectl = resolvectl_program();
+    if (!resolvectl) {
+        return Result<CommandOutput>(
+            failed_with("resolvectl is not installed: the DNS servers of " + *name + " were not changed."));
+    }
+    if (dhcp) return spawn_and_wait(*resolvectl, {"revert", *name});
+    Args servers;
+    if (add) {
+        auto current = current_dns(*resolvectl, *name);
+        if (!current) return Result<CommandOutput>(failed_with(current.error()));
+        servers = std::move(*current);
+    }
+    servers.push_back(a[set_static ? 6 : 5]);
+    Args args{"dns", *name};
+    args.insert(args.end(), servers.begin(), servers.end());
+    return spawn_and_wait(*resolvectl, args);
+}
+
+std::optional<Result<CommandOutput>> netsh_command(const Args& a) {
+    if (a.size() < 4 || a[0] != "interface" || a[1] != "ipv4") return std::nullopt;
+    if (auto r = netsh_route(a)) return r;
+    return netsh_dns(a);
+}
+
+// "net session" succeeds only with administrator rights: here, for root.
+CommandOutput net_session() {
+    if (::geteuid() == 0) return CommandOutput{0, "There are no entries in the list.\r\n", ""};
+    return failed_with("System error 5 has occurred.\r\n\r\nAccess is denied.", 2);
+}
+
+std::optional<Result<CommandOutput>> windows_command(const std::string& program, const Args& args) {
+    if (program == "net" && args == Args{"session"}) return Result<CommandOutput>(net_session());
+    if (program == "powershell" && args == Args{"-NoProfile", "-NonInteractive", "-Command", std::string(GATEWAY_QUERY)}) {
+        return default_gateway();
+    }
+    if (program == "route") return route_command(args);
+    if (program == "netsh") return netsh_command(args);
+    return std::nullopt;
+}
+
+bool is_windows_program(const std::string& program) {
+    return program == "net" || program == "powershell" || program == "route" || program == "netsh";
+}
+
+}  // namespace
+
+Result<CommandOutput> run_command(const std::string& program, const std::vector<std::string>& args) {
+    if (auto emulated = windows_command(program, args)) return std::move(*emulated);
+    if (is_windows_program(program)) {
+        // A shape this stand-in does not know: fail the way an unknown command line would.
+        return CommandOutput{1, "", "The syntax of this command is not supported on this system.\r\n"};
+    }
+    return spawn_and_wait(program, args);
+}
+
+}  // namespace ostrel

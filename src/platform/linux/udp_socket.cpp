@@ -1,0 +1,90 @@
+#include "platform/udp_socket.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/os_error.h"
+
+namespace ostrel {
+namespace {
+
+class LinuxUdpSocket final : public UdpSocket {
+public:
+    explicit LinuxUdpSocket(int fd) : fd_(fd) {}
+    ~LinuxUdpSocket() override { ::close(fd_); }
+
+    Status<> connect(const SocketAddress& peer) override {
+        sockaddr_storage storage{};
+        socklen_t length = 0;
+        if (peer.ip.v6) {
+            auto* sa = reinterpret_cast<sockaddr_in6*>(&storage);
+            sa->sin6_family = AF_INET6;
+            sa->sin6_port = htons(peer.port);
+            std::memcpy(&sa->sin6_addr, peer.ip.bytes.data(), 16);
+            length = sizeof(sockaddr_in6);
+        } else {
+            auto* sa = reinterpret_cast<sockaddr_in*>(&storage);
+            sa->sin_family = AF_INET;
+            sa->sin_port = htons(peer.port);
+            std::memcpy(&sa->sin_addr, peer.ip.bytes.data(), 4);
+            length = sizeof(sockaddr_in);
+        }
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&storage), length) != 0) return fail(last_os_error_text());
+        return ok_status();
+    }
+
+    Status<> set_read_timeout(std::chrono::milliseconds timeout) override {
+        timeval tv{};
+        tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+        tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
+        if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv)) != 0) return fail(last_os_error_text());
+        return ok_status();
+    }
+
+    Status<> send(std::span<const std::uint8_t> datagram) override {
+        if (::send(fd_, datagram.data(), datagram.size(), MSG_NOSIGNAL) < 0) return fail(last_os_error_text());
+        return ok_status();
+    }
+
+    Result<std::size_t> receive(std::span<std::uint8_t> buffer) override {
+        const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), MSG_TRUNC);
+        if (n < 0) return fail(last_os_error_text());
+        if (static_cast<std::size_t>(n) > buffer.size()) return fail("datagram larger than the buffer");
+        return static_cast<std::size_t>(n);
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<UdpSocket>> UdpSocket::bind_any(bool v6) {
+    const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return fail(last_os_error_text());
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (v6) {
+        auto* sa = reinterpret_cast<sockaddr_in6*>(&storage);
+        sa->sin6_family = AF_INET6;
+        sa->sin6_addr = in6addr_any;
+        length = sizeof(sockaddr_in6);
+    } else {
+        auto* sa = reinterpret_cast<sockaddr_in*>(&storage);
+        sa->sin_family = AF_INET;
+        sa->sin_addr.s_addr = htonl(INADDR_ANY);
+        length = sizeof(sockaddr_in);
+    }
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return fail(os_error_text(code));
+    }
+    return std::unique_ptr<UdpSocket>(std::make_unique<LinuxUdpSocket>(fd));
+}
+
+}  // namespace ostrel

@@ -1,0 +1,312 @@
+// End to end: the embedded tunnel from a client network namespace, through a router namespace,
+// to a wireguard-go relay in a third namespace. The test process moves itself into a fresh
+// namespace first and never touches the root namespace.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <net/if.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/process_runner.h"
+#include "tunnel/tunnel.h"
+
+extern char** environ;
+
+namespace ostrel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Args = std::vector<std::string>;
+
+const std::string RELAY_IP = "10.99.2.2";
+const std::string ROUTER_CLIENT_SIDE = "10.99.1.1";
+const std::string CLIENT_TUNNEL_IP = "10.64.1.2";
+const std::string TUNNEL_DNS = "10.64.0.1";
+
+std::string inode_of(const char* path) {
+    std::error_code ec;
+    return fs::read_symlink(path, ec).string();
+}
+
+CommandOutput run(const std::string& program, const Args& args) {
+    auto ran = run_command(program, args);
+    if (!ran) return CommandOutput{std::nullopt, "", ran.error()};
+    return *ran;
+}
+
+// Runs a set-up step; a failure is reported and remembered.
+bool setup_failed = false;
+void must(const std::string& program, const Args& args) {
+    const auto ran = run(program, args);
+    if (ran.succeeded()) return;
+    std::string line = program;
+    for (const auto& a : args) line += " " + a;
+    ADD_FAILURE() << line << ": " << ran.err;
+    setup_failed = true;
+}
+
+std::string client_routes() { return run("ip", {"-4", "route", "show"}).out; }
+
+bool adapter_exists() { return ::if_nametoindex("ostrel") != 0; }
+
+class EmbeddedTunnelE2E : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::string suffix = std::to_string(::getpid());
+        router_ = "ostrel-e2e-router-" + suffix;
+        relay_ = "ostrel-e2e-relay-" + suffix;
+        relay_if_ = "oswg" + suffix;
+        work_ = fs::temp_directory_path() / ("ostrel-e2e-" + suffix);
+        fs::create_directories(work_);
+        ::setenv("TMPDIR", work_.c_str(), 1);
+        ::setenv("OSTREL_TUNNEL", "embedded", 1);
+        ::setenv("OSTREL_TUNNEL_TRACE", "", 1);
+
+        // Our own namespace for the client side, made before any thread exists so that every
+        // thread and child shares it.
+        if (::unshare(CLONE_NEWNET) != 0) {
+            skip_ = "cannot make a network namespace (needs root)";
+            return;
+        }
+        if (inode_of("/proc/self/ns/net") == inode_of("/proc/1/ns/net")) {
+            skip_ = "still in the root network namespace";
+            return;
+        }
+        build_topology();
+    }
+
+    static void build_topology() {
+        ready_ = false;
+        must("ip", {"link", "set", "lo", "up"});
+        must("ip", {"netns", "add", router_});
+        must("ip", {"netns", "add", relay_});
+        const auto in_router = [](Args a) {
+            a.insert(a.begin(), {"netns", "exec", router_});
+            must("ip", a);
+        };
+        const auto in_relay = [](Args a) {
+            a.insert(a.begin(), {"netns", "exec", relay_});
+            must("ip", a);
+        };
+        must("ip", {"link", "add", "c0", "type", "veth", "peer", "name", "r0", "netns", router_});
+        must("ip", {"addr", "add", "10.99.1.2/24", "dev", "c0"});
+        must("ip", {"link", "set", "c0", "up"});
+        must("ip", {"route", "add", "default", "via", ROUTER_CLIENT_SIDE});
+        in_router({"ip", "link", "add", "r1", "type", "veth", "peer", "name", "y0", "netns", relay_});
+        in_router({"ip", "addr", "add", "10.99.1.1/24", "dev", "r0"});
+        in_router({"ip", "addr", "add", "10.99.2.1/24", "dev", "r1"});
+        in_router({"ip", "link", "set", "r0", "up"});
+        in_router({"ip", "link", "set", "r1", "up"});
+        in_router({"sysctl", "-q", "-w", "net.ipv4.ip_forward=1"});
+        in_relay({"ip", "link", "set", "lo", "up"});
+        in_relay({"ip", "addr", "add", RELAY_IP + "/24", "dev", "y0"});
+        in_relay({"ip", "link", "set", "y0", "up"});
+        in_relay({"ip", "route", "add", "default", "via", "10.99.2.1"});
+
+        client_private_ = wg_genkey();
+        relay_private_ = wg_genkey();
+        relay_public_ = wg_pubkey(relay_private_);
+        const fs::path relay_key = work_ / "relay.key";
+        std::ofstream(relay_key) << relay_private_ << "\n";
+
+        // wireguard-go in the foreground, so that the test can end it by its id.
+        const std::vector<std::string> argv{"ip", "netns", "exec", relay_, "wireguard-go", "-f", relay_if_};
+        std::vector<char*> cargv;
+        for (const auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
+        cargv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int rc = ::posix_spawnp(&relay_pid_, "ip", &actions, nullptr, cargv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) {
+            ADD_FAILURE() << "wireguard-go: " << rc;
+            return;
+        }
+        bool up = false;
+        for (int i = 0; i < 100 && !up; ++i) {
+            std::this_thread::sleep_for(50ms);
+            up = run("ip", {"netns", "exec", relay_, "ip", "link", "show", relay_if_}).succeeded();
+        }
+        if (!up) {
+            ADD_FAILURE() << "wireguard-go did not make its interface";
+            return;
+        }
+        in_relay({"wg", "set", relay_if_, "private-key", relay_key.string(), "listen-port", "51820", "peer",
+                  wg_pubkey(client_private_), "allowed-ips", CLIENT_TUNNEL_IP + "/32"});
+        in_relay({"ip", "addr", "add", TUNNEL_DNS + "/32", "dev", relay_if_});
+        in_relay({"ip", "link", "set", relay_if_, "up"});
+        in_relay({"ip", "route", "add", CLIENT_TUNNEL_IP + "/32", "dev", relay_if_});
+        ready_ = !setup_failed;
+    }
+
+    static void TearDownTestSuite() {
+        ensure_tunnel_down();
+        if (relay_pid_ > 0) {
+            ::kill(relay_pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(relay_pid_, &status, 0);
+        }
+        // The client namespace goes with this process; the named ones are removed here.
+        if (!router_.empty()) (void)run("ip", {"netns", "del", router_});
+        if (!relay_.empty()) (void)run("ip", {"netns", "del", relay_});
+        std::error_code ec;
+        fs::remove_all(work_, ec);
+    }
+
+    void SetUp() override {
+        if (!skip_.empty()) GTEST_SKIP() << skip_;
+        ASSERT_TRUE(ready_) << "the namespaces could not be set up";
+    }
+
+    // A test that stopped half-way leaves no tunnel to the next one.
+    void TearDown() override { ensure_tunnel_down(); }
+
+    static std::string wg_genkey() { return trimmed(run("wg", {"genkey"}).out); }
+    static std::string wg_pubkey(const std::string& key) {
+        const fs::path file = work_ / "pub.in";
+        std::ofstream(file) << key << "\n";
+        // wg pubkey reads standard input, which the runner closes: go through a file.
+        return trimmed(run("sh", {"-c", "wg pubkey < \"$0\"", file.string()}).out);
+    }
+    static std::string trimmed(std::string s) {
+        while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+        return s;
+    }
+
+    static TunnelConfig config(const std::string& endpoint = RELAY_IP + ":51820") {
+        // As the worker builds it from the session and the entry relay.
+        return TunnelConfig{client_private_,
+                            {CLIENT_TUNNEL_IP + "/32", "fc00:bbbb:bbbb:bb01::2/128"},
+                            {"10.64.0.1", "fda8:75e8:355::1"},
+                            relay_public_,
+                            endpoint};
+    }
+
+    static bool ping_dns() { return run("ping", {"-c", "3", "-i", "0.2", "-W", "2", TUNNEL_DNS}).succeeded(); }
+
+    static void expect_nothing_left() {
+        EXPECT_FALSE(adapter_exists());
+        const std::string routes = client_routes();
+        EXPECT_EQ(routes.find("0.0.0.0/1"), std::string::npos) << routes;
+        EXPECT_EQ(routes.find("128.0.0.0/1"), std::string::npos) << routes;
+        EXPECT_EQ(routes.find(RELAY_IP + " via"), std::string::npos) << routes;
+        EXPECT_EQ(tunnel_status(), TunnelStatus::Down);
+        EXPECT_EQ(tunnel_stats(), TunnelStats{});
+    }
+
+    static inline std::string skip_, router_, relay_, relay_if_, client_private_, relay_private_, relay_public_;
+    static inline fs::path work_;
+    static inline pid_t relay_pid_ = 0;
+    static inline bool ready_ = false;
+};
+
+TEST_F(EmbeddedTunnelE2E, TunnelCarriesTrafficAndIsUndoneByDown) {
+    const auto up = tunnel_up(config());
+    ASSERT_TRUE(up.ok()) << up.error();
+    EXPECT_EQ(tunnel_status(), TunnelStatus::EmbeddedUp);
+    EXPECT_TRUE(adapter_exists());
+    const std::string routes = client_routes();
+    EXPECT_NE(routes.find("0.0.0.0/1 dev ostrel"), std::string::npos) << routes;
+    EXPECT_NE(routes.find("128.0.0.0/1 dev ostrel"), std::string::npos) << routes;
+    EXPECT_NE(routes.find(RELAY_IP + " via " + ROUTER_CLIENT_SIDE), std::string::npos) << routes;
+
+    EXPECT_TRUE(ping_dns());
+    const TunnelStats first = tunnel_stats();
+    ASSERT_TRUE(first.handshake_age.has_value());
+    EXPECT_LE(*first.handshake_age, 5u);
+    EXPECT_GT(first.rx_bytes, 0u);
+    EXPECT_GT(first.tx_bytes, 0u);
+    EXPECT_TRUE(ping_dns());
+    const TunnelStats second = tunnel_stats();
+    EXPECT_GT(second.rx_bytes, first.rx_bytes);
+    EXPECT_GT(second.tx_bytes, first.tx_bytes);
+
+    // The writer adds a row every 2 s and one more after the stop, so every packet is counted.
+    const auto down = tunnel_down();
+    ASSERT_TRUE(down.ok()) << down.error();
+    expect_nothing_left();
+
+    std::ifstream trace(work_ / "ostrel-tunnel-trace.log");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(trace, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "temps  | sortants        | entrants        | aller-retour vu par la pompe");
+    EXPECT_EQ(lines[1], "       | nb   moy   pire | nb   moy   pire | nb   moy      pire     sans reponse");
+    // "    2s |    9 0.012 0.050 |   10 0.010 0.040 |   6      0.4      0.6      0": the pump
+    // columns count for the process, the round trips for their row only.
+    const auto numbers = [](const std::string& group) {
+        std::istringstream in(group);
+        std::vector<double> v;
+        for (double x; in >> x;) v.push_back(x);
+        return v;
+    };
+    double outbound = 0, inbound = 0, round_trips = 0;
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        std::vector<std::string> groups;
+        for (std::size_t at = 0; at <= lines[i].size();) {
+            const auto bar = lines[i].find(" | ", at);
+            groups.push_back(lines[i].substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+            if (bar == std::string::npos) break;
+            at = bar + 3;
+        }
+        ASSERT_EQ(groups.size(), 4u) << lines[i];
+        EXPECT_TRUE(groups[0].ends_with("s")) << lines[i];
+        const auto out = numbers(groups[1]);
+        const auto in = numbers(groups[2]);
+        const auto echoes = numbers(groups[3]);
+        ASSERT_EQ(out.size(), 3u) << lines[i];
+        ASSERT_EQ(in.size(), 3u) << lines[i];
+        ASSERT_EQ(echoes.size(), 4u) << lines[i];
+        outbound = out[0];
+        inbound = in[0];
+        round_trips += echoes[0];
+    }
+    EXPECT_GE(outbound, 6);  // six echo requests at least went out
+    EXPECT_GE(inbound, 6);
+    EXPECT_GE(round_trips, 6);  // and their replies were matched
+}
+
+TEST_F(EmbeddedTunnelE2E, FailedStartsLeaveNothingBehind) {
+    TunnelConfig bad_key = config();
+    bad_key.private_key = "not a key";
+    const auto unreadable = tunnel_up(bad_key);
+    ASSERT_FALSE(unreadable.ok());
+    EXPECT_EQ(unreadable.error(), "unreadable private key: Invalid symbol 32, offset 3.");
+    expect_nothing_left();
+
+    // An equal route already there makes the second half-default route fail.
+    must("ip", {"route", "add", "128.0.0.0/1", "via", ROUTER_CLIENT_SIDE, "metric", "1"});
+    const auto blocked = tunnel_up(config());
+    must("ip", {"route", "del", "128.0.0.0/1", "via", ROUTER_CLIENT_SIDE, "metric", "1"});
+    ASSERT_FALSE(blocked.ok());
+    EXPECT_EQ(blocked.error(), "RTNETLINK answers: File exists");
+    expect_nothing_left();
+}
+
+TEST_F(EmbeddedTunnelE2E, SilentRelayLeavesTheTunnelUpWithoutHandshake) {
+    const auto up = tunnel_up(config(RELAY_IP + ":51999"));
+    ASSERT_TRUE(up.ok()) << up.error();
+    EXPECT_FALSE(run("ping", {"-c", "1", "-W", "1", TUNNEL_DNS}).succeeded());
+    EXPECT_EQ(tunnel_status(), TunnelStatus::EmbeddedUp);
+    EXPECT_FALSE(tunnel_stats().handshake_age.has_value());
+    ASSERT_TRUE(tunnel_down().ok());
+    expect_nothing_left();
+}
+
+}  // namespace
+}  // namespace ostrel

@@ -1,0 +1,195 @@
+// The packet pumps and the timer thread with a scripted engine and adapter, over a real UDP
+// socket on loopback whose other end the test holds.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tunnel/embedded/pumps.h"
+
+namespace ostrel {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Kind = wg::EngineOutput::Kind;
+
+Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+std::string text(std::span<const std::uint8_t> b) { return std::string(b.begin(), b.end()); }
+
+// "E"+packet for each packet; "bad" packets fail. From the relay: "H" answers "K" and releases
+// the two queued datagrams "Q1", "Q2" (an empty datagram hands out the next); "D"+packet goes
+// to the tunnel.
+class ScriptedEngine final : public wg::Engine {
+public:
+    wg::EngineOutput encapsulate(std::span<const std::uint8_t> packet, std::span<std::uint8_t> out) override {
+        if (text(packet) == "bad") return {Kind::Error, {}, wg::EngineError::DestinationBufferTooSmall, {}};
+        return put("E" + text(packet), out, Kind::WriteToNetwork);
+    }
+    wg::EngineOutput decapsulate(std::optional<std::span<const std::uint8_t>> source,
+                                 std::span<const std::uint8_t> datagram, std::span<std::uint8_t> out) override {
+        EXPECT_FALSE(source.has_value());
+        const std::string d = text(datagram);
+        if (d.empty()) {
+            if (queued_.empty()) return {};
+            const std::string next = queued_.front();
+            queued_.pop_front();
+            return put(next, out, Kind::WriteToNetwork);
+        }
+        if (d == "H") {
+            queued_ = {"Q1", "Q2"};
+            return put("K", out, Kind::WriteToNetwork);
+        }
+        if (d[0] == 'D') return put(d.substr(1), out, Kind::WriteToTunnelV4);
+        return {Kind::Error, {}, wg::EngineError::InvalidPacket, {}};
+    }
+    wg::EngineOutput update_timers(std::span<std::uint8_t>) override {
+        ++timer_steps;
+        return {};
+    }
+    wg::EngineStats stats() const override { return {}; }
+
+    int timer_steps = 0;
+
+private:
+    static wg::EngineOutput put(const std::string& s, std::span<std::uint8_t> out, Kind kind) {
+        std::copy(s.begin(), s.end(), out.begin());
+        return {kind, out.first(s.size()), {}, {}};
+    }
+    std::deque<std::string> queued_;
+};
+
+class ScriptedAdapter final : public TunDevice {
+public:
+    Result<std::string> interface_name() const override { return std::string("ostrel"); }
+    Result<std::uint32_t> interface_index() const override { return std::uint32_t{1}; }
+    Wait wait_readable() override {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return woken_ || !incoming_.empty(); });
+        return woken_ ? Wait::Woken : Wait::Readable;
+    }
+    void wake() override {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+        changed_.notify_all();
+    }
+    std::size_t read_packet(std::span<std::uint8_t> buffer) override {
+        std::lock_guard lock(mutex_);
+        if (incoming_.empty()) return 0;
+        const Bytes p = incoming_.front();
+        incoming_.pop_front();
+        if (p.size() > buffer.size()) return 0;  // dropped, as the device layer does
+        std::copy(p.begin(), p.end(), buffer.begin());
+        return p.size();
+    }
+    Status<> write_packet(std::span<const std::uint8_t> packet) override {
+        std::lock_guard lock(mutex_);
+        written_.push_back(text(packet));
+        changed_.notify_all();
+        return ok_status();
+    }
+
+    void offer(std::vector<Bytes> packets) {
+        std::lock_guard lock(mutex_);
+        for (auto& p : packets) incoming_.push_back(std::move(p));
+        changed_.notify_all();
+    }
+    std::vector<std::string> wait_written(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(5), [&] { return written_.size() >= count; });
+        return written_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Bytes> incoming_;
+    std::vector<std::string> written_;
+    bool woken_ = false;
+};
+
+// The relay's end: a plain loopback socket.
+class Relay {
+public:
+    Relay() {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        socklen_t len = sizeof(a);
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        timeval tv{5, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+    }
+    ~Relay() { ::close(fd_); }
+    SocketAddress address() const { return SocketAddress{*IpAddress::parse("127.0.0.1"), port_}; }
+    std::string receive() {
+        char buffer[2048];
+        socklen_t len = sizeof(peer_);
+        const ssize_t n = ::recvfrom(fd_, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&peer_), &len);
+        return n < 0 ? "(nothing)" : std::string(buffer, static_cast<std::size_t>(n));
+    }
+    void send(const std::string& d) {
+        ::sendto(fd_, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&peer_), sizeof(peer_));
+    }
+
+private:
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+    sockaddr_in peer_{};
+};
+
+TEST(Pumps, CarryPacketsBothWaysAndStopOnTheFlag) {
+    Relay relay;
+    auto made = UdpSocket::bind_any(false);
+    ASSERT_TRUE(made.ok());
+    std::shared_ptr<UdpSocket> socket = std::move(*made);
+    ASSERT_TRUE(socket->connect(relay.address()).ok());
+    ASSERT_TRUE(socket->set_read_timeout(TIMER_TICK).ok());
+    auto adapter = std::make_shared<ScriptedAdapter>();
+    auto engine = std::make_shared<SharedEngine>();
+    auto scripted = std::make_unique<ScriptedEngine>();
+    ScriptedEngine* engine_view = scripted.get();
+    engine->engine = std::move(scripted);
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+
+    std::vector<std::thread> threads;
+    threads.emplace_back(outbound_pump, stop, adapter, engine, socket);
+    threads.emplace_back(inbound_pump, stop, socket, engine, adapter);
+    threads.emplace_back(timer_thread, stop, engine, socket);
+
+    // Outbound: a packet too long for the buffer and one the engine refuses are dropped; the
+    // pump goes on with the next.
+    adapter->offer({Bytes(PACKET_BUFFER_SIZE + 1, 'x'), bytes("bad"), bytes("p1"), bytes("p2")});
+    EXPECT_EQ(relay.receive(), "Ep1");
+    EXPECT_EQ(relay.receive(), "Ep2");
+
+    // Inbound: the answer to a handshake, then everything the engine had queued, in order.
+    relay.send("H");
+    EXPECT_EQ(relay.receive(), "K");
+    EXPECT_EQ(relay.receive(), "Q1");
+    EXPECT_EQ(relay.receive(), "Q2");
+    relay.send("Dpacket");
+    relay.send("garbage");
+    relay.send("Dsecond");
+    EXPECT_EQ(adapter->wait_written(2), (std::vector<std::string>{"packet", "second"}));
+
+    // A stop with no traffic: the wake event ends the outbound wait, the others their tick.
+    stop->store(true);
+    adapter->wake();
+    for (auto& t : threads) t.join();
+    std::lock_guard lock(engine->mutex);
+    EXPECT_GT(engine_view->timer_steps, 0);
+}
+
+}  // namespace
+}  // namespace ostrel

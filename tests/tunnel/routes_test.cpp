@@ -1,0 +1,153 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tunnel/commands.h"
+#include "tunnel/routes.h"
+
+namespace ostrel {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using Args = std::vector<std::string>;
+
+const std::string QUERY(GATEWAY_QUERY);
+
+// Records every command line; answers from a table of scripted outcomes keyed by the line.
+struct RecordingRunner {
+    std::vector<std::string> lines;
+    std::map<std::string, Result<CommandOutput>> answers;
+
+    CommandRunner runner() {
+        return [this](const std::string& program, const Args& args) -> Result<CommandOutput> {
+            std::string line = program;
+            for (const auto& a : args) line += "|" + a;
+            lines.push_back(line);
+            if (auto found = answers.find(line); found != answers.end()) return found->second;
+            return CommandOutput{0, "", ""};
+        };
+    }
+};
+
+class FakeAdapter final : public TunDevice {
+public:
+    explicit FakeAdapter(Result<std::uint32_t> index) : index_(std::move(index)) {}
+    Result<std::string> interface_name() const override { return std::string("ostrel"); }
+    Result<std::uint32_t> interface_index() const override { return index_; }
+    Wait wait_readable() override { return Wait::Failed; }
+    void wake() override {}
+    std::size_t read_packet(std::span<std::uint8_t>) override { return 0; }
+    Status<> write_packet(std::span<const std::uint8_t>) override { return ok_status(); }
+
+private:
+    Result<std::uint32_t> index_;
+};
+
+CommandOutput exited(int code, std::string out, std::string err) { return CommandOutput{code, std::move(out), std::move(err)}; }
+
+const std::string GATEWAY = "powershell|-NoProfile|-NonInteractive|-Command|" + QUERY;
+const std::string HALF_1 = "netsh|interface|ipv4|add|route|prefix=0.0.0.0/1|interface=12|metric=1|store=active";
+const std::string HALF_2 = "netsh|interface|ipv4|add|route|prefix=128.0.0.0/1|interface=12|metric=1|store=active";
+const std::vector<std::string> DOWN_LINES{
+    "route|delete|192.0.2.7",
+    "netsh|interface|ipv4|delete|route|prefix=0.0.0.0/1|interface=12|store=active",
+    "netsh|interface|ipv4|delete|route|prefix=128.0.0.0/1|interface=12|store=active",
+    "netsh|interface|ipv4|set|dnsservers|name=12|dhcp",
+};
+
+TEST(RunCommand, OutputAndFailureTexts) {
+    struct Case {
+        Result<CommandOutput> outcome;
+        std::string result;
+    };
+    const Case cases[] = {
+        {exited(0, "  out\r\n", "ignored"), "  out\r\n"},
+        {exited(1, "", "first\r\n  The object already exists.  \r\n \r\n\n"), "The object already exists."},
+        {exited(1, "only stdout", " \r\n\t\n"), "netsh interface ipv4 add route prefix=0.0.0.0/1 interface=12 metric=1 store=active failed"},
+        {CommandOutput{std::nullopt, "", ""}, "netsh interface ipv4 add route prefix=0.0.0.0/1 interface=12 metric=1 store=active failed"},
+        {fail(std::string("No such file or directory (os error 2)")), "netsh : No such file or directory (os error 2)"},
+    };
+    for (const auto& c : cases) {
+        const CommandRunner runner = [&](const std::string&, const Args&) { return c.outcome; };
+        const auto r = run_command(runner, "netsh",
+                                   {"interface", "ipv4", "add", "route", "prefix=0.0.0.0/1", "interface=12", "metric=1",
+                                    "store=active"});
+        EXPECT_EQ(r ? *r : r.error(), c.result);
+    }
+}
+
+TEST(EmbeddedRoutes, UpRunsTheWindowsCommandsInOrder) {
+    RecordingRunner rec;
+    rec.answers.emplace(GATEWAY, exited(0, " 192.168.1.1\r\n", ""));
+    rec.answers.emplace("route|add|192.0.2.7|mask|255.255.255.255|192.168.1.1|metric|1",
+                        exited(1, "", "The object already exists."));  // ignored
+    FakeAdapter adapter(12u);
+    const auto routes = embedded_routes_up(adapter, *IpAddress::parse("192.0.2.7"),
+                                           {"10.64.0.1", "fda8:75e8:355::1", " 10.0.0.9", "10.64.0.2", "10.64.0.3"},
+                                           rec.runner());
+    ASSERT_TRUE(routes.ok()) << routes.error();
+    EXPECT_EQ(routes->if_index, 12u);
+    EXPECT_EQ(routes->relay.text(), "192.0.2.7");
+    EXPECT_THAT(rec.lines,
+                ElementsAre(GATEWAY, "route|add|192.0.2.7|mask|255.255.255.255|192.168.1.1|metric|1", HALF_1, HALF_2,
+                            "netsh|interface|ipv4|set|dnsservers|name=12|static|10.64.0.1|primary|validate=no",
+                            "netsh|interface|ipv4|add|dnsservers|name=12|10.64.0.2|index=2|validate=no",
+                            "netsh|interface|ipv4|add|dnsservers|name=12|10.64.0.3|index=3|validate=no"));
+
+    rec.lines.clear();
+    embedded_routes_down(*routes, rec.runner());
+    EXPECT_THAT(rec.lines, ElementsAreArray(DOWN_LINES));
+}
+
+TEST(EmbeddedRoutes, NoGatewayMeansNoRelayRoute) {
+    for (const auto& answer : {Result<CommandOutput>(exited(0, "0.0.0.0\r\n", "")),
+                               Result<CommandOutput>(exited(0, " \r\n", "")),
+                               Result<CommandOutput>(exited(1, "192.168.1.1", "")),
+                               Result<CommandOutput>(fail(std::string("not found")))}) {
+        RecordingRunner rec;
+        rec.answers.emplace(GATEWAY, answer);
+        FakeAdapter adapter(12u);
+        ASSERT_TRUE(embedded_routes_up(adapter, *IpAddress::parse("192.0.2.7"), {"fda8:75e8:355::1"}, rec.runner()));
+        EXPECT_THAT(rec.lines, ElementsAre(GATEWAY, HALF_1, HALF_2));
+    }
+}
+
+TEST(EmbeddedRoutes, FailedHalfRouteUndoesWhatWasSet) {
+    RecordingRunner rec;
+    rec.answers.emplace(GATEWAY, exited(0, "192.168.1.1", ""));
+    rec.answers.emplace(HALF_2, exited(1, "", "Element not found.\r\n\r\n"));
+    FakeAdapter adapter(12u);
+    const auto routes = embedded_routes_up(adapter, *IpAddress::parse("192.0.2.7"), {"10.64.0.1"}, rec.runner());
+    ASSERT_FALSE(routes.ok());
+    EXPECT_EQ(routes.error(), "Element not found.");
+    EXPECT_THAT(rec.lines,
+                ElementsAre(GATEWAY, "route|add|192.0.2.7|mask|255.255.255.255|192.168.1.1|metric|1", HALF_1, HALF_2,
+                            "netsh|interface|ipv4|delete|route|prefix=0.0.0.0/1|interface=12|store=active",
+                            "route|delete|192.0.2.7"));
+}
+
+TEST(EmbeddedRoutes, UnreadableIndexRunsNothing) {
+    RecordingRunner rec;
+    FakeAdapter adapter(fail(std::string("No such device (os error 19)")));
+    const auto routes = embedded_routes_up(adapter, *IpAddress::parse("192.0.2.7"), {"10.64.0.1"}, rec.runner());
+    ASSERT_FALSE(routes.ok());
+    EXPECT_EQ(routes.error(), "index de l'interface : No such device (os error 19)");
+    EXPECT_TRUE(rec.lines.empty());
+}
+
+TEST(EmbeddedRoutes, IpV6RelayInStandardForm) {
+    RecordingRunner rec;
+    rec.answers.emplace(GATEWAY, exited(0, "192.168.1.1", ""));
+    FakeAdapter adapter(3u);
+    const auto routes =
+        embedded_routes_up(adapter, *IpAddress::parse("2001:0db8:0:0::0001"), {}, rec.runner());
+    ASSERT_TRUE(routes.ok());
+    EXPECT_EQ(rec.lines[1], "route|add|2001:db8::1|mask|255.255.255.255|192.168.1.1|metric|1");
+}
+
+}  // namespace
+}  // namespace ostrel
