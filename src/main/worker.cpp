@@ -133,7 +133,10 @@ TunnelConfig build_tunnel_config(const Session& session, const Relay& relay) {
     config.addresses = {session.tunnel_ip, session.tunnel_ip6};
     config.dns.assign(std::begin(TUNNEL_DNS_SERVERS), std::end(TUNNEL_DNS_SERVERS));
     config.peer_public_key = relay.public_key;
-    config.endpoint = relay.endpoint + ":" + std::to_string(relay.port);
+    // An IPv6 literal goes in brackets, or its last group could not be told from the port.
+    const bool ipv6_literal = relay.endpoint.find(':') != std::string::npos && relay.endpoint.front() != '[';
+    const std::string host = ipv6_literal ? "[" + relay.endpoint + "]" : relay.endpoint;
+    config.endpoint = host + ":" + std::to_string(relay.port);
     return config;
 }
 

@@ -348,6 +348,12 @@ TEST(BuildTunnelConfig, EndpointIsHostColonPort) {
     s.tunnel_ip6 = "fc00::2";
     const auto c = build_tunnel_config(s, relay());
     EXPECT_EQ(c.endpoint, "203.0.113.1:51820");
+    Relay v6 = relay();
+    v6.endpoint = "2001:db8::1";
+    EXPECT_EQ(build_tunnel_config(s, v6).endpoint, "[2001:db8::1]:51820");
+    Relay named = relay();
+    named.endpoint = "relay.example";
+    EXPECT_EQ(build_tunnel_config(s, named).endpoint, "relay.example:51820");
     EXPECT_EQ(c.addresses, (std::vector<std::string>{"10.0.0.2", "fc00::2"}));
     EXPECT_EQ(c.dns, (std::vector<std::string>{"10.64.0.1", "fda8:75e8:355::1"}));
 }
