@@ -2,6 +2,7 @@
 
 #include "catalogue/place_tables.h"
 #include "catalogue/places.h"
+#include "common/utf8.h"
 
 namespace ostrel {
 namespace {
@@ -45,7 +46,7 @@ bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 }  // namespace
 
 std::optional<std::string_view> country_name(std::string_view code) {
-    const std::string key = ascii_lower(trim_unicode_white_space(code));
+    const std::string key = ascii_lower(trim_white_space(code));
     for (const CountryNameRow& row : country_name_rows()) {
         if (row.code == key) return row.name;
     }
@@ -53,7 +54,7 @@ std::optional<std::string_view> country_name(std::string_view code) {
 }
 
 std::optional<std::string> resolve_country_code(std::string_view country_code, std::string_view country) {
-    std::string code = ascii_lower(trim_unicode_white_space(country_code));
+    std::string code = ascii_lower(trim_white_space(country_code));
     if (code.size() == 2 && is_ascii_letter(code[0]) && is_ascii_letter(code[1])) return code;
     const std::string name = normalize_place_name(country);
     if (name.empty()) return std::nullopt;

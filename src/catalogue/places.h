@@ -10,9 +10,6 @@
 
 namespace ostrel {
 
-// The text without Unicode White_Space at either end (ends that are not valid UTF-8 stay).
-std::string_view trim_unicode_white_space(std::string_view text);
-
 // Trimmed, fully lower-cased (Unicode default case mapping) and with the accented Latin-1
 // small letters folded to their base letter: the form every comparison of place texts uses.
 std::string normalize_place_name(std::string_view text);

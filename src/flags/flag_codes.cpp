@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "catalogue/places.h"
+#include "common/utf8.h"
 
 namespace ostrel {
 namespace {
@@ -12,7 +12,7 @@ char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - '
 }  // namespace
 
 std::optional<std::size_t> flag_index(std::string_view text) {
-    const std::string_view trimmed = trim_unicode_white_space(text);
+    const std::string_view trimmed = trim_white_space(text);
     if (trimmed.size() != 2) return std::nullopt;
     const char code[2] = {ascii_lower(trimmed[0]), ascii_lower(trimmed[1])};
     const std::string_view wanted(code, 2);
