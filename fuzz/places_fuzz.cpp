@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text = split == std::string_view::npos ? std::string_view{} : input.substr(split + 1);
 
     if (!ostrel::is_valid_utf8(ostrel::normalize_place_name(text))) std::abort();
-    const std::string_view trimmed = ostrel::trim_unicode_white_space(text);
+    const std::string_view trimmed = ostrel::trim_white_space(text);
     if (trimmed.data() < text.data() || trimmed.data() + trimmed.size() > text.data() + text.size()) std::abort();
     if (const auto resolved = ostrel::resolve_country_code(code, text); resolved && resolved->empty()) std::abort();
     (void)ostrel::display_country_name(code, text);
