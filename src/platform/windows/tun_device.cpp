@@ -207,10 +207,10 @@ Result<std::unique_ptr<TunDevice>> TunDevice::create(const TunSpec& spec) {
     if (auto done = set_mtu(luid, AF_INET, spec.mtu); !done) return fail("MTU: " + done.error());
     if (auto done = set_mtu(luid, AF_INET6, spec.mtu); !done) return fail("MTU: " + done.error());
     if (spec.ipv4) {
-        if (auto done = add_address(luid, *spec.ipv4, false); !done) return fail(std::move(done.error()));
+        if (auto done = add_address(luid, *spec.ipv4, false); !done) return fail("address: " + done.error());
     }
     for (const auto& address : spec.ipv6) {
-        if (auto done = add_address(luid, address, true); !done) return fail(std::move(done.error()));
+        if (auto done = add_address(luid, address, true); !done) return fail("address: " + done.error());
     }
     if (auto started = device->start(); !started) return fail(std::move(started.error()));
     return std::unique_ptr<TunDevice>(std::move(device));
