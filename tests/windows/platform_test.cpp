@@ -1,5 +1,6 @@
+#include <winsock2.h>
 #include <windows.h>
-// windows.h first
+// winsock2.h before windows.h
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "platform/environment.h"
 #include "platform/folders.h"
 #include "platform/instance_quit.h"
+#include "platform/ip_address.h"
 #include "platform/os_error.h"
 #include "platform/process_runner.h"
 #include "platform/protected_file.h"
@@ -20,6 +22,7 @@
 #include "platform/self_process.h"
 #include "platform/service_query.h"
 #include "platform/tun_device.h"
+#include "platform/udp_socket.h"
 #include "windows/child.h"
 
 namespace ostrel {
@@ -365,6 +368,116 @@ TEST(ProtectedFile, FailsWithTheSystemsText) {
     auto written = write_protected_file(dir / "missing" / "file", "x");
     ASSERT_FALSE(written);
     EXPECT_NE(written.error().find("(os error 3)"), std::string::npos) << written.error();
+}
+
+// ---- sockets ----
+
+TEST(IpAddress, ParsesAndPrintsBothFamilies) {
+    const struct {
+        const char* text;
+        std::optional<std::string> printed;
+    } cases[] = {
+        {"185.65.134.66", "185.65.134.66"},
+        {"2001:0db8:0000:0000:0000:0000:0000:0001", "2001:db8::1"},
+        {"::ffff:10.0.0.1", "::ffff:10.0.0.1"},
+        {"relay.example.net", std::nullopt},
+        {"1.2.3.4:51820", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto ip = IpAddress::parse(c.text);
+        EXPECT_EQ(ip ? std::optional<std::string>(ip->text()) : std::nullopt, c.printed) << c.text;
+    }
+    EXPECT_EQ((SocketAddress{*IpAddress::parse("2001:db8::1"), 51820}).text(), "[2001:db8::1]:51820");
+}
+
+TEST(ResolveHost, FindsTheLoopbackHost) {
+    auto found = resolve_host("localhost", 51820);
+    ASSERT_TRUE(found) << found.error();
+    ASSERT_FALSE(found->empty());
+    EXPECT_EQ(found->front().port, 51820);
+}
+
+// The far end: a plain Windows socket on 127.0.0.1 that answers whoever wrote to it.
+class LoopbackPeer {
+public:
+    LoopbackPeer() {
+        WSADATA data{};
+        WSAStartup(MAKEWORD(2, 2), &data);
+        s_ = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(s_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+        int length = sizeof(addr);
+        getsockname(s_, reinterpret_cast<sockaddr*>(&addr), &length);
+        port_ = ntohs(addr.sin_port);
+        const DWORD limit_ms = 5000;
+        setsockopt(s_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limit_ms), sizeof(limit_ms));
+    }
+    ~LoopbackPeer() {
+        closesocket(s_);
+        WSACleanup();
+    }
+    SocketAddress address() const { return {*IpAddress::parse("127.0.0.1"), port_}; }
+    // Receives one datagram and sends `reply` back to its sender.
+    std::string answer(const std::string& reply) {
+        char buffer[2048];
+        sockaddr_in from{};
+        int length = sizeof(from);
+        const int n = recvfrom(s_, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &length);
+        if (n < 0) return "<nothing>";
+        sendto(s_, reply.data(), static_cast<int>(reply.size()), 0, reinterpret_cast<sockaddr*>(&from), length);
+        return std::string(buffer, static_cast<std::size_t>(n));
+    }
+
+private:
+    SOCKET s_ = INVALID_SOCKET;
+    std::uint16_t port_ = 0;
+};
+
+std::span<const std::uint8_t> bytes_of(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+TEST(UdpSocket, ExchangesDatagramsWithAConnectedPeer) {
+    LoopbackPeer peer;
+    auto socket = UdpSocket::bind_any(false);
+    ASSERT_TRUE(socket) << socket.error();
+    ASSERT_TRUE((*socket)->connect(peer.address()));
+    ASSERT_TRUE((*socket)->set_read_timeout(std::chrono::milliseconds(5000)));
+
+    ASSERT_TRUE((*socket)->send(bytes_of("handshake initiation")));
+    EXPECT_EQ(peer.answer("handshake response"), "handshake initiation");
+    std::vector<std::uint8_t> buffer(64);
+    auto n = (*socket)->receive(buffer);
+    ASSERT_TRUE(n) << n.error();
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(*n)), "handshake response");
+
+    // A datagram larger than the buffer is refused, not cut short.
+    ASSERT_TRUE((*socket)->send(bytes_of("x")));
+    peer.answer(std::string(100, 'y'));
+    std::vector<std::uint8_t> small(10);
+    auto cut = (*socket)->receive(small);
+    ASSERT_FALSE(cut);
+    EXPECT_EQ(cut.error(), "datagram larger than the buffer");
+}
+
+TEST(UdpSocket, AReadEndsAtItsTimeOut) {
+    LoopbackPeer peer;
+    auto socket = UdpSocket::bind_any(false);
+    ASSERT_TRUE(socket) << socket.error();
+    ASSERT_TRUE((*socket)->connect(peer.address()));
+    ASSERT_TRUE((*socket)->set_read_timeout(std::chrono::milliseconds(50)));
+    std::vector<std::uint8_t> buffer(64);
+    auto n = (*socket)->receive(buffer);
+    ASSERT_FALSE(n);
+    EXPECT_EQ(n.error(), os_error_text(WSAETIMEDOUT));
+}
+
+TEST(UdpSocket, BindsBothFamilies) {
+    EXPECT_TRUE(UdpSocket::bind_any(false));
+    EXPECT_TRUE(UdpSocket::bind_any(true));
 }
 
 // ---- TUN device ----
