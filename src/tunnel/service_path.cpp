@@ -5,15 +5,12 @@
 #include <iterator>
 #include <optional>
 #include <system_error>
-#include <thread>
 
 #include "common/path_text.h"
 #include "common/utf8.h"
 #include "platform/environment.h"
 #include "platform/folders.h"
-#include "platform/process_runner.h"
 #include "platform/protected_file.h"
-#include "platform/service_query.h"
 #include "platform/wireguard_tools.h"
 #include "tunnel/service_config.h"
 
@@ -22,17 +19,17 @@ namespace {
 
 constexpr auto SERVICE_STOP_POLL_INTERVAL = std::chrono::milliseconds(10);
 
-std::optional<std::string> default_gateway() {
-    auto run = run_command("powershell", gateway_query_args());
+std::optional<std::string> default_gateway(const ServiceSystem& system) {
+    auto run = system.run("powershell", gateway_query_args());
     if (!run) return std::nullopt;  // the exit code is not looked at: the output decides
     return gateway_from_output(run->out);
 }
 
-void pin_relay_route(const TunnelConfig& config, const std::optional<std::string>& gateway) {
+void pin_relay_route(const ServiceSystem& system, const TunnelConfig& config, const std::optional<std::string>& gateway) {
     const auto relay = relay_ipv4(config.endpoint);
     if (!gateway || !relay) return;
-    (void)run_command("route", route_unpin_args(*relay));
-    (void)run_command("route", route_pin_args(*relay, *gateway));
+    (void)system.run("route", route_unpin_args(*relay));
+    (void)system.run("route", route_pin_args(*relay, *gateway));
 }
 
 std::optional<std::string> read_utf8_file(const std::filesystem::path& path) {
@@ -67,24 +64,24 @@ std::filesystem::path service_conf_path() {
     return program_data_dir() / "OstrelVPN" / (std::string(TUNNEL_NAME) + ".conf");
 }
 
-Status<> service_up(const TunnelConfig& config) {
+Status<> service_up(const TunnelConfig& config, const ServiceSystem& system) {
     const auto conf = service_conf_path();
     const auto dir = conf.parent_path();
     if (auto made = create_protected_dir(dir); !made) {
         return fail("creating " + path_to_utf8(dir) + ": " + made.error());
     }
     // The earlier relay's host route goes before the file that names it is replaced.
-    if (service_running()) {
-        (void)service_down();
+    if (system.running()) {
+        (void)service_down(system);
     } else {
-        unpin_relay_route();
+        unpin_relay_route(system);
     }
     if (auto written = write_protected_file(conf, wireguard_config_text(config)); !written) {
         return fail("writing " + path_to_utf8(conf) + ": " + written.error());
     }
 
-    const auto gateway = default_gateway();
-    auto install = run_command(path_to_utf8(wireguard_exe()), install_tunnel_args(path_to_utf8(conf)));
+    const auto gateway = default_gateway(system);
+    auto install = system.run(path_to_utf8(wireguard_exe()), install_tunnel_args(path_to_utf8(conf)));
     if (!install) {
         remove_config_file();
         return fail("WireGuard for Windows not found; install it: " + install.error());
@@ -93,43 +90,38 @@ Status<> service_up(const TunnelConfig& config) {
         remove_config_file();
         return fail(command_error_text(install->err, "installing the tunnel failed"));
     }
-    pin_relay_route(config, gateway);
+    pin_relay_route(system, config, gateway);
     return ok_status();  // the tunnel service starts on its own time
 }
 
-Status<> service_down() {
-    auto removal = run_command(path_to_utf8(wireguard_exe()), uninstall_tunnel_args());
+Status<> service_down(const ServiceSystem& system) {
+    auto removal = system.run(path_to_utf8(wireguard_exe()), uninstall_tunnel_args());
     if (!removal) return fail("WireGuard for Windows not found: " + removal.error());
     bool stopped = false;
     for (int poll = 0; poll < SERVICE_STOP_POLLS && !stopped; ++poll) {
-        stopped = !service_running();
-        if (!stopped) std::this_thread::sleep_for(SERVICE_STOP_POLL_INTERVAL);
+        stopped = !system.running();
+        if (!stopped && poll + 1 < SERVICE_STOP_POLLS) system.sleep(SERVICE_STOP_POLL_INTERVAL);
     }
     if (!stopped && !removal->succeeded()) {
         return fail(command_error_text(removal->err, "the tunnel is still up"));
     }
-    unpin_relay_route();
+    unpin_relay_route(system);
     remove_config_file();
     return ok_status();
 }
 
-bool service_running() {
-    const auto state = query_service_state(std::string(SERVICE_NAME));
-    return state && (*state == ServiceState::StartPending || *state == ServiceState::Running);
-}
-
-TunnelStats service_stats() {
-    auto run = run_command(wg_tool_program(wireguard_exe()), wg_dump_args());
+TunnelStats service_stats(const ServiceSystem& system) {
+    auto run = system.run(wg_tool_program(wireguard_exe()), wg_dump_args());
     if (!run) return {};
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
         std::chrono::system_clock::now().time_since_epoch());
     return parse_wg_dump(run->out, now.count());
 }
 
-void unpin_relay_route() {
+void unpin_relay_route(const ServiceSystem& system) {
     const auto text = read_utf8_file(service_conf_path());
     if (!text) return;
-    if (const auto relay = config_relay_ipv4(*text)) (void)run_command("route", route_unpin_args(*relay));
+    if (const auto relay = config_relay_ipv4(*text)) (void)system.run("route", route_unpin_args(*relay));
 }
 
 }  // namespace ostrel

@@ -1,10 +1,14 @@
 #pragma once
 // The service path: WireGuard for Windows runs the tunnel as a Windows service.
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "common/result.h"
+#include "platform/process_runner.h"
 #include "tunnel/tunnel.h"
 
 namespace ostrel {
@@ -21,5 +25,19 @@ bool service_running();
 TunnelStats service_stats();
 // Removes the host route of the relay named by the configuration file, when there is one.
 void unpin_relay_route();
+
+// What the service path asks of the system: the platform's own by default (the operations
+// above), a recorder in tests.
+struct ServiceSystem {
+    std::function<Result<CommandOutput>(const std::string& program, const std::vector<std::string>& args)> run;
+    std::function<bool()> running;
+    std::function<void(std::chrono::milliseconds)> sleep;
+};
+ServiceSystem platform_service_system();
+
+Status<> service_up(const TunnelConfig& config, const ServiceSystem& system);
+Status<> service_down(const ServiceSystem& system);
+TunnelStats service_stats(const ServiceSystem& system);
+void unpin_relay_route(const ServiceSystem& system);
 
 }  // namespace ostrel
