@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/process_runner.h"  // GATEWAY_QUERY
 #include "tunnel/tunnel.h"
 
 namespace ostrel {
@@ -16,10 +17,6 @@ inline constexpr std::string_view TUNNEL_NAME = "ostrel";
 inline constexpr std::string_view SERVICE_NAME = "WireGuardTunnel$ostrel";
 inline constexpr int PERSISTENT_KEEPALIVE_SECS = 25;
 inline constexpr int SERVICE_STOP_POLLS = 500;
-// Prints the next hop of the IPv4 default route with the lowest route metric.
-inline constexpr std::string_view GATEWAY_QUERY =
-    "(Get-NetRoute -DestinationPrefix '0.0.0.0/0' -ErrorAction SilentlyContinue | Sort-Object RouteMetric | "
-    "Select-Object -First 1).NextHop";
 
 using Args = std::vector<std::string>;
 
