@@ -64,7 +64,7 @@ std::filesystem::path service_conf_path() {
     return program_data_dir() / "OstrelVPN" / (std::string(TUNNEL_NAME) + ".conf");
 }
 
-Status<> service_up(const TunnelConfig& config, const ServiceSystem& system) {
+Status<> service_up_using(const ServiceSystem& system, const TunnelConfig& config) {
     const auto conf = service_conf_path();
     const auto dir = conf.parent_path();
     if (auto made = create_protected_dir(dir); !made) {
@@ -72,9 +72,9 @@ Status<> service_up(const TunnelConfig& config, const ServiceSystem& system) {
     }
     // The earlier relay's host route goes before the file that names it is replaced.
     if (system.running()) {
-        (void)service_down(system);
+        (void)service_down_using(system);
     } else {
-        unpin_relay_route(system);
+        unpin_relay_route_using(system);
     }
     if (auto written = write_protected_file(conf, wireguard_config_text(config)); !written) {
         return fail("writing " + path_to_utf8(conf) + ": " + written.error());
@@ -94,7 +94,7 @@ Status<> service_up(const TunnelConfig& config, const ServiceSystem& system) {
     return ok_status();  // the tunnel service starts on its own time
 }
 
-Status<> service_down(const ServiceSystem& system) {
+Status<> service_down_using(const ServiceSystem& system) {
     auto removal = system.run(path_to_utf8(wireguard_exe()), uninstall_tunnel_args());
     if (!removal) return fail("WireGuard for Windows not found: " + removal.error());
     bool stopped = false;
@@ -105,12 +105,12 @@ Status<> service_down(const ServiceSystem& system) {
     if (!stopped && !removal->succeeded()) {
         return fail(command_error_text(removal->err, "the tunnel is still up"));
     }
-    unpin_relay_route(system);
+    unpin_relay_route_using(system);
     remove_config_file();
     return ok_status();
 }
 
-TunnelStats service_stats(const ServiceSystem& system) {
+TunnelStats service_stats_using(const ServiceSystem& system) {
     auto run = system.run(wg_tool_program(wireguard_exe()), wg_dump_args());
     if (!run) return {};
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
@@ -118,7 +118,7 @@ TunnelStats service_stats(const ServiceSystem& system) {
     return parse_wg_dump(run->out, now.count());
 }
 
-void unpin_relay_route(const ServiceSystem& system) {
+void unpin_relay_route_using(const ServiceSystem& system) {
     const auto text = read_utf8_file(service_conf_path());
     if (!text) return;
     if (const auto relay = config_relay_ipv4(*text)) (void)system.run("route", route_unpin_args(*relay));

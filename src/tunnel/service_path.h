@@ -26,8 +26,8 @@ TunnelStats service_stats();
 // Removes the host route of the relay named by the configuration file, when there is one.
 void unpin_relay_route();
 
-// What the service path asks of the system: the platform's own by default (the operations
-// above), a recorder in tests.
+// What the service path asks of the system: the platform's own for the operations above, a
+// recorder in tests. (Distinct names, so that the operations above stay unambiguous as values.)
 struct ServiceSystem {
     std::function<Result<CommandOutput>(const std::string& program, const std::vector<std::string>& args)> run;
     std::function<bool()> running;
@@ -35,9 +35,9 @@ struct ServiceSystem {
 };
 ServiceSystem platform_service_system();
 
-Status<> service_up(const TunnelConfig& config, const ServiceSystem& system);
-Status<> service_down(const ServiceSystem& system);
-TunnelStats service_stats(const ServiceSystem& system);
-void unpin_relay_route(const ServiceSystem& system);
+Status<> service_up_using(const ServiceSystem& system, const TunnelConfig& config);
+Status<> service_down_using(const ServiceSystem& system);
+TunnelStats service_stats_using(const ServiceSystem& system);
+void unpin_relay_route_using(const ServiceSystem& system);
 
 }  // namespace ostrel

@@ -17,10 +17,10 @@ ServiceSystem platform_service_system() {
             [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); }};
 }
 
-Status<> service_up(const TunnelConfig& config) { return service_up(config, platform_service_system()); }
-Status<> service_down() { return service_down(platform_service_system()); }
+Status<> service_up(const TunnelConfig& config) { return service_up_using(platform_service_system(), config); }
+Status<> service_down() { return service_down_using(platform_service_system()); }
 bool service_running() { return platform_service_system().running(); }
-TunnelStats service_stats() { return service_stats(platform_service_system()); }
-void unpin_relay_route() { unpin_relay_route(platform_service_system()); }
+TunnelStats service_stats() { return service_stats_using(platform_service_system()); }
+void unpin_relay_route() { unpin_relay_route_using(platform_service_system()); }
 
 }  // namespace ostrel

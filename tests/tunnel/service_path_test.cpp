@@ -106,7 +106,7 @@ protected:
 };
 
 TEST_F(ServicePathSteps, UpWritesAProtectedFileInstallsAndPinsTheRelay) {
-    ASSERT_TRUE(service_up(config_for(" 185.65.134.66:51820 "), system()));
+    ASSERT_TRUE(service_up_using(system(), config_for(" 185.65.134.66:51820 ")));
     EXPECT_EQ(rec_.calls, (std::vector<Call>{gateway_call(), install_call(conf()), route_delete("185.65.134.66"),
                                              route_add("185.65.134.66", "192.168.1.1")}));
     EXPECT_EQ(conf_text(), wireguard_config_text(config_for(" 185.65.134.66:51820 ")));
@@ -131,7 +131,7 @@ TEST_F(ServicePathSteps, NoGatewayOrNoIpv4RelayMeansNoRoute) {
     for (const auto& c : cases) {
         rec_.calls.clear();
         rec_.answers.insert_or_assign("powershell", c.gateway);
-        ASSERT_TRUE(service_up(config_for(c.endpoint), system()));
+        ASSERT_TRUE(service_up_using(system(), config_for(c.endpoint)));
         EXPECT_EQ(rec_.calls, (std::vector<Call>{gateway_call(), install_call(conf())})) << c.endpoint;
         fs::remove(conf());
     }
@@ -139,15 +139,15 @@ TEST_F(ServicePathSteps, NoGatewayOrNoIpv4RelayMeansNoRoute) {
 
 TEST_F(ServicePathSteps, TheGatewayQuerysExitCodeIsNotLookedAt) {
     rec_.answers.insert_or_assign("powershell", CommandOutput{1, "10.0.0.1\n", "warning"});
-    ASSERT_TRUE(service_up(config_for("185.65.134.66:51820"), system()));
+    ASSERT_TRUE(service_up_using(system(), config_for("185.65.134.66:51820")));
     EXPECT_EQ(rec_.calls.back(), route_add("185.65.134.66", "10.0.0.1"));
 }
 
 TEST_F(ServicePathSteps, TheOldRelaysRouteGoesBeforeItsFileIsReplaced) {
-    ASSERT_TRUE(service_up(config_for("10.1.1.1:51820"), system()));
+    ASSERT_TRUE(service_up_using(system(), config_for("10.1.1.1:51820")));
     rec_.calls.clear();
     rec_.config_at_calls.clear();
-    ASSERT_TRUE(service_up(config_for("10.2.2.2:51820"), system()));
+    ASSERT_TRUE(service_up_using(system(), config_for("10.2.2.2:51820")));
     ASSERT_FALSE(rec_.calls.empty());
     EXPECT_EQ(rec_.calls.front(), route_delete("10.1.1.1"));
     EXPECT_NE(rec_.config_at_calls.front().find("Endpoint = 10.1.1.1:51820"), std::string::npos);
@@ -155,10 +155,10 @@ TEST_F(ServicePathSteps, TheOldRelaysRouteGoesBeforeItsFileIsReplaced) {
 }
 
 TEST_F(ServicePathSteps, UpWhileTheServiceRunsTakesTheOldTunnelDownFirst) {
-    ASSERT_TRUE(service_up(config_for("10.1.1.1:51820"), system()));
+    ASSERT_TRUE(service_up_using(system(), config_for("10.1.1.1:51820")));
     rec_.calls.clear();
     rec_.running_answers = {true, true, false};  // running at first, stopped after one pause
-    ASSERT_TRUE(service_up(config_for("10.2.2.2:51820"), system()));
+    ASSERT_TRUE(service_up_using(system(), config_for("10.2.2.2:51820")));
     EXPECT_EQ(rec_.calls, (std::vector<Call>{uninstall_call(), route_delete("10.1.1.1"), gateway_call(),
                                              install_call(conf()), route_delete("10.2.2.2"),
                                              route_add("10.2.2.2", "192.168.1.1")}));
@@ -178,7 +178,7 @@ TEST_F(ServicePathSteps, AFailedInstallLeavesNoKeyBehind) {
     for (const auto& c : cases) {
         rec_.calls.clear();
         rec_.answers.insert_or_assign(kWireguard, c.install);
-        auto up = service_up(config_for("185.65.134.66:51820"), system());
+        auto up = service_up_using(system(), config_for("185.65.134.66:51820"));
         ASSERT_FALSE(up);
         EXPECT_EQ(up.error(), c.error);
         EXPECT_FALSE(fs::exists(conf()));
@@ -191,7 +191,7 @@ TEST_F(ServicePathSteps, UpRefusesLinksAndReportsTheFolder) {
     const fs::path elsewhere = root_ / "elsewhere";
     std::ofstream(elsewhere) << "untouched";
     fs::create_symlink(elsewhere, conf());
-    auto up = service_up(config_for("185.65.134.66:51820"), system());
+    auto up = service_up_using(system(), config_for("185.65.134.66:51820"));
     ASSERT_FALSE(up);
     EXPECT_EQ(up.error(), "writing " + conf().string() + ": Too many levels of symbolic links (os error 40)");
     std::ifstream in(elsewhere);
@@ -199,17 +199,17 @@ TEST_F(ServicePathSteps, UpRefusesLinksAndReportsTheFolder) {
 
     fs::remove_all(conf().parent_path());
     fs::create_directory_symlink(root_, conf().parent_path());
-    up = service_up(config_for("185.65.134.66:51820"), system());
+    up = service_up_using(system(), config_for("185.65.134.66:51820"));
     ASSERT_FALSE(up);
     EXPECT_EQ(up.error(), "creating " + conf().parent_path().string() + ": Too many levels of symbolic links (os error 40)");
 }
 
 TEST_F(ServicePathSteps, DownWaitsForTheServiceThenUnpinsAndRemovesTheFile) {
-    ASSERT_TRUE(service_up(config_for("185.65.134.66:51820"), system()));
+    ASSERT_TRUE(service_up_using(system(), config_for("185.65.134.66:51820")));
     rec_.calls.clear();
     rec_.running_answers = {true, true, true, false};
     rec_.answers.insert_or_assign(kWireguard, CommandOutput{1, "", "Error: no such tunnel\n"});
-    ASSERT_TRUE(service_down(system()));
+    ASSERT_TRUE(service_down_using(system()));
     EXPECT_EQ(rec_.calls, (std::vector<Call>{uninstall_call(), route_delete("185.65.134.66")}));
     EXPECT_EQ(rec_.sleeps, 3);
     EXPECT_FALSE(fs::exists(conf()));
@@ -226,11 +226,11 @@ TEST_F(ServicePathSteps, DownGivesUpAfterFiveHundredPolls) {
     };
     rec_.running_forever = true;
     for (const auto& c : cases) {
-        ASSERT_TRUE(service_up(config_for("185.65.134.66:51820"), system()));
+        ASSERT_TRUE(service_up_using(system(), config_for("185.65.134.66:51820")));
         rec_.calls.clear();
         rec_.sleeps = 0;
         rec_.answers.insert_or_assign(kWireguard, c.removal);
-        auto down = service_down(system());
+        auto down = service_down_using(system());
         EXPECT_EQ(rec_.sleeps, SERVICE_STOP_POLLS - 1);
         if (c.error) {
             ASSERT_FALSE(down);
@@ -244,24 +244,24 @@ TEST_F(ServicePathSteps, DownGivesUpAfterFiveHundredPolls) {
         }
         rec_.answers.erase(kWireguard);
         rec_.running_forever = false;
-        (void)service_down(system());
+        (void)service_down_using(system());
         rec_.running_forever = true;
     }
 }
 
 TEST_F(ServicePathSteps, DownWithoutWireguardFails) {
     rec_.answers.insert_or_assign(kWireguard, fail("No such file or directory (os error 2)"));
-    auto down = service_down(system());
+    auto down = service_down_using(system());
     ASSERT_FALSE(down);
     EXPECT_EQ(down.error(), "WireGuard for Windows not found: No such file or directory (os error 2)");
 }
 
 TEST_F(ServicePathSteps, StatsComeFromTheDumpOfWg) {
     rec_.answers.insert_or_assign("wg", CommandOutput{0, "k\tk\t1\toff\np\t(none)\te\ta\t0\t10\t20\t25\n", ""});
-    EXPECT_EQ(service_stats(system()), (TunnelStats{std::nullopt, 10, 20}));
+    EXPECT_EQ(service_stats_using(system()), (TunnelStats{std::nullopt, 10, 20}));
     EXPECT_EQ(rec_.calls, (std::vector<Call>{{"wg", wg_dump_args()}}));
     rec_.answers.insert_or_assign("wg", fail("cannot start"));
-    EXPECT_EQ(service_stats(system()), TunnelStats{});
+    EXPECT_EQ(service_stats_using(system()), TunnelStats{});
 }
 
 TEST(ServicePathNames, PathsComeFromTheEnvironmentUnchanged) {
