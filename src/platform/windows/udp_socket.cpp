@@ -1,11 +1,7 @@
 #include "platform/udp_socket.h"
 
-#include <winsock2.h>
-#include <ws2tcpip.h>
-
-#include <cstring>
-
 #include "platform/os_error.h"
+#include "platform/socket_convert.h"
 #include "platform/windows/winsock.h"
 
 namespace ostrel {
@@ -20,20 +16,7 @@ public:
 
     Status<> connect(const SocketAddress& peer) override {
         sockaddr_storage storage{};
-        int length = 0;
-        if (peer.ip.v6) {
-            auto* sa = reinterpret_cast<sockaddr_in6*>(&storage);
-            sa->sin6_family = AF_INET6;
-            sa->sin6_port = htons(peer.port);
-            std::memcpy(&sa->sin6_addr, peer.ip.bytes.data(), 16);
-            length = sizeof(sockaddr_in6);
-        } else {
-            auto* sa = reinterpret_cast<sockaddr_in*>(&storage);
-            sa->sin_family = AF_INET;
-            sa->sin_port = htons(peer.port);
-            std::memcpy(&sa->sin_addr, peer.ip.bytes.data(), 4);
-            length = sizeof(sockaddr_in);
-        }
+        const socklen_t length = to_sockaddr(peer, storage);
         if (::connect(s_, reinterpret_cast<sockaddr*>(&storage), length) != 0) return fail(last_socket_error_text());
         return ok_status();
     }
@@ -77,18 +60,7 @@ Result<std::unique_ptr<UdpSocket>> UdpSocket::bind_any(bool v6) {
                                 WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
     if (s == INVALID_SOCKET) return fail(last_socket_error_text());
     sockaddr_storage storage{};
-    int length = 0;
-    if (v6) {
-        auto* sa = reinterpret_cast<sockaddr_in6*>(&storage);
-        sa->sin6_family = AF_INET6;
-        sa->sin6_addr = in6addr_any;
-        length = sizeof(sockaddr_in6);
-    } else {
-        auto* sa = reinterpret_cast<sockaddr_in*>(&storage);
-        sa->sin_family = AF_INET;
-        sa->sin_addr.s_addr = htonl(INADDR_ANY);
-        length = sizeof(sockaddr_in);
-    }
+    const socklen_t length = any_sockaddr(v6, storage);
     if (::bind(s, reinterpret_cast<sockaddr*>(&storage), length) != 0) {
         const int code = WSAGetLastError();
         closesocket(s);
