@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build fuzz-build run test clean
+.PHONY: all deps configure build fuzz-build win-build run test clean
 
 all: build
 
@@ -10,9 +10,10 @@ deps:
 	@scripts/install-deps
 
 FUZZ_BUILD ?= $(BUILD)-fuzz
+WIN_BUILD ?= $(BUILD)-win
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_FUZZ_DIR=$(abspath $(FUZZ_BUILD)) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_FUZZ_DIR=$(abspath $(FUZZ_BUILD)) -DOSTREL_WIN_DIR=$(abspath $(WIN_BUILD)) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -22,11 +23,16 @@ fuzz-build: deps
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DOSTREL_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
+# The Windows cross build (MinGW-w64); `make test` runs its test programs under Wine.
+win-build: deps
+	@cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake) >/dev/null
+	@cmake --build $(WIN_BUILD) -j $(JOBS)
+
 run: build
 	@scripts/run $(BUILD)
 
-test: build fuzz-build
+test: build fuzz-build win-build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(WIN_BUILD)

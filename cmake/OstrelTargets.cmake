@@ -16,10 +16,20 @@ function(ostrel_library name)
   ostrel_warnings(${name})
 endfunction()
 
-# ostrel_gtest(name [QT_MAIN] LABEL label SOURCES ... LIBS ...): a GoogleTest program registered
-# with CTest. QT_MAIN runs the tests inside a QApplication on the offscreen platform.
+include(${CMAKE_CURRENT_LIST_DIR}/OstrelWine.cmake)
+
+# ostrel_gtest(name [QT_MAIN] [WINE] LABEL label SOURCES ... LIBS ...): a GoogleTest program
+# registered with CTest. QT_MAIN runs the tests inside a QApplication on the offscreen platform.
+# WINE also builds it for Windows and runs it under Wine (ostrel_wine_test); the cross tree
+# builds only such tests.
 function(ostrel_gtest name)
-  cmake_parse_arguments(ARG "QT_MAIN" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT_MAIN;WINE" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(ARG_WINE)
+    ostrel_wine_test(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
+  endif()
+  if(OSTREL_CROSS)
+    return()
+  endif()
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()

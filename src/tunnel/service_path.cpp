@@ -1,19 +1,127 @@
 #include "tunnel/service_path.h"
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <system_error>
+
+#include "common/path_text.h"
+#include "common/utf8.h"
 #include "platform/environment.h"
+#include "platform/folders.h"
+#include "platform/protected_file.h"
+#include "platform/wireguard_tools.h"
+#include "tunnel/service_config.h"
 
-// Interim service path: WireGuard for Windows is never found, so nothing runs as a service.
 namespace ostrel {
+namespace {
 
-std::filesystem::path wireguard_exe() {
-    if (auto configured = env_text("OSTREL_WIREGUARD")) return *configured;
-    return "C:\\Program Files\\WireGuard\\wireguard.exe";
+constexpr auto SERVICE_STOP_POLL_INTERVAL = std::chrono::milliseconds(10);
+
+std::optional<std::string> default_gateway(const ServiceSystem& system) {
+    auto run = system.run("powershell", gateway_query_args());
+    if (!run) return std::nullopt;  // the exit code is not looked at: the output decides
+    return gateway_from_output(run->out);
 }
 
-bool wireguard_present() { return false; }
-Status<> service_up(const TunnelConfig&) { return fail("WireGuard for Windows is not available in this build."); }
-Status<> service_down() { return ok_status(); }
-bool service_running() { return false; }
-TunnelStats service_stats() { return {}; }
+void pin_relay_route(const ServiceSystem& system, const TunnelConfig& config, const std::optional<std::string>& gateway) {
+    const auto relay = relay_ipv4(config.endpoint);
+    if (!gateway || !relay) return;
+    (void)system.run("route", route_unpin_args(*relay));
+    (void)system.run("route", route_pin_args(*relay, *gateway));
+}
+
+std::optional<std::string> read_utf8_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad() || !is_valid_utf8(text)) return std::nullopt;
+    return text;
+}
+
+// The configuration holds the private key in plain text: it goes as soon as no service needs it.
+void remove_config_file() {
+    std::error_code ignored;
+    std::filesystem::remove(service_conf_path(), ignored);
+}
+
+}  // namespace
+
+std::filesystem::path wireguard_exe() {
+    if (auto configured = env_text("OSTREL_WIREGUARD")) return path_from_utf8(*configured);
+    return path_from_utf8("C:\\Program Files\\WireGuard\\wireguard.exe");
+}
+
+bool wireguard_present() {
+    const auto path = wireguard_exe();
+    std::error_code ec;
+    return !path.empty() && std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found &&
+           !ec;
+}
+
+std::filesystem::path service_conf_path() {
+    return program_data_dir() / "OstrelVPN" / (std::string(TUNNEL_NAME) + ".conf");
+}
+
+Status<> service_up_using(const ServiceSystem& system, const TunnelConfig& config) {
+    const auto conf = service_conf_path();
+    const auto dir = conf.parent_path();
+    if (auto made = create_protected_dir(dir); !made) {
+        return fail("creating " + path_to_utf8(dir) + ": " + made.error());
+    }
+    // The earlier relay's host route goes before the file that names it is replaced.
+    if (system.running()) {
+        (void)service_down_using(system);
+    } else {
+        unpin_relay_route_using(system);
+    }
+    if (auto written = write_protected_file(conf, wireguard_config_text(config)); !written) {
+        return fail("writing " + path_to_utf8(conf) + ": " + written.error());
+    }
+
+    const auto gateway = default_gateway(system);
+    auto install = system.run(path_to_utf8(wireguard_exe()), install_tunnel_args(path_to_utf8(conf)));
+    if (!install) {
+        remove_config_file();
+        return fail("WireGuard for Windows not found; install it: " + install.error());
+    }
+    if (!install->succeeded()) {
+        remove_config_file();
+        return fail(command_error_text(install->err, "installing the tunnel failed"));
+    }
+    pin_relay_route(system, config, gateway);
+    return ok_status();  // the tunnel service starts on its own time
+}
+
+Status<> service_down_using(const ServiceSystem& system) {
+    auto removal = system.run(path_to_utf8(wireguard_exe()), uninstall_tunnel_args());
+    if (!removal) return fail("WireGuard for Windows not found: " + removal.error());
+    bool stopped = false;
+    for (int poll = 0; poll < SERVICE_STOP_POLLS && !stopped; ++poll) {
+        stopped = !system.running();
+        if (!stopped && poll + 1 < SERVICE_STOP_POLLS) system.sleep(SERVICE_STOP_POLL_INTERVAL);
+    }
+    if (!stopped && !removal->succeeded()) {
+        return fail(command_error_text(removal->err, "the tunnel is still up"));
+    }
+    unpin_relay_route_using(system);
+    remove_config_file();
+    return ok_status();
+}
+
+TunnelStats service_stats_using(const ServiceSystem& system) {
+    auto run = system.run(wg_tool_program(wireguard_exe()), wg_dump_args());
+    if (!run) return {};
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    return parse_wg_dump(run->out, now.count());
+}
+
+void unpin_relay_route_using(const ServiceSystem& system) {
+    const auto text = read_utf8_file(service_conf_path());
+    if (!text) return;
+    if (const auto relay = config_relay_ipv4(*text)) (void)system.run("route", route_unpin_args(*relay));
+}
 
 }  // namespace ostrel

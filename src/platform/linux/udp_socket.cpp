@@ -1,13 +1,11 @@
 #include "platform/udp_socket.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/os_error.h"
+#include "platform/socket_convert.h"
 
 namespace ostrel {
 namespace {
@@ -19,20 +17,7 @@ public:
 
     Status<> connect(const SocketAddress& peer) override {
         sockaddr_storage storage{};
-        socklen_t length = 0;
-        if (peer.ip.v6) {
-            auto* sa = reinterpret_cast<sockaddr_in6*>(&storage);
-            sa->sin6_family = AF_INET6;
-            sa->sin6_port = htons(peer.port);
-            std::memcpy(&sa->sin6_addr, peer.ip.bytes.data(), 16);
-            length = sizeof(sockaddr_in6);
-        } else {
-            auto* sa = reinterpret_cast<sockaddr_in*>(&storage);
-            sa->sin_family = AF_INET;
-            sa->sin_port = htons(peer.port);
-            std::memcpy(&sa->sin_addr, peer.ip.bytes.data(), 4);
-            length = sizeof(sockaddr_in);
-        }
+        const socklen_t length = to_sockaddr(peer, storage);
         if (::connect(fd_, reinterpret_cast<sockaddr*>(&storage), length) != 0) return fail(last_os_error_text());
         return ok_status();
     }
@@ -67,18 +52,7 @@ Result<std::unique_ptr<UdpSocket>> UdpSocket::bind_any(bool v6) {
     const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return fail(last_os_error_text());
     sockaddr_storage storage{};
-    socklen_t length = 0;
-    if (v6) {
-        auto* sa = reinterpret_cast<sockaddr_in6*>(&storage);
-        sa->sin6_family = AF_INET6;
-        sa->sin6_addr = in6addr_any;
-        length = sizeof(sockaddr_in6);
-    } else {
-        auto* sa = reinterpret_cast<sockaddr_in*>(&storage);
-        sa->sin_family = AF_INET;
-        sa->sin_addr.s_addr = htonl(INADDR_ANY);
-        length = sizeof(sockaddr_in);
-    }
+    const socklen_t length = any_sockaddr(v6, storage);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0) {
         const int code = errno;
         ::close(fd);
