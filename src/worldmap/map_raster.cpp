@@ -1,16 +1,19 @@
 #include "worldmap/map_raster.h"
 
+#include "worldmap/map_surface.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <QTransform>
 
 #include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -28,6 +31,7 @@ constexpr qreal OUTLINE_MITER_LIMIT = 4;
 // that reach it, cut off a little outside it, keeps that product small. The cut edges lie
 // outside the strip, so every pixel gets exactly the coverage one path would give it.
 constexpr int STRIP_ROWS = 32;
+constexpr int TILE_COLUMNS = 512;
 constexpr float STRIP_CUT_MARGIN_PX = 3;  // beyond the outline's half width and its antialiasing
 
 struct Box {
@@ -91,20 +95,31 @@ VisibleRings visible_rings(const WorldRings& rings, const MapRect& region, float
     return visible;
 }
 
-// Cuts a closed ring to the points whose y passes `keep`, adding the crossings with the line
-// y = cut (one side of a horizontal band).
+// Cuts a closed ring to the points on the side of the line `axis` = cut that `keep` accepts,
+// adding the crossings with that line.
 template <class Keep>
-void cut_ring(const std::vector<MapPoint>& ring, float cut, Keep keep, std::vector<MapPoint>& out) {
+void cut_ring(const MapPoint* first, const MapPoint* last, float MapPoint::*axis, float cut, Keep keep,
+              std::vector<MapPoint>& out) {
     out.clear();
-    for (std::size_t i = 0; i < ring.size(); ++i) {
-        const MapPoint& current = ring[i];
-        const MapPoint& previous = ring[i == 0 ? ring.size() - 1 : i - 1];
-        if (keep(current.y) != keep(previous.y)) {
-            const float t = (cut - previous.y) / (current.y - previous.y);
-            out.push_back({previous.x + t * (current.x - previous.x), cut});
+    const MapPoint* previous = last - 1;
+    for (const MapPoint* current = first; current != last; previous = current++) {
+        if (keep(current->*axis) != keep(previous->*axis)) {
+            const float t = (cut - previous->*axis) / (current->*axis - previous->*axis);
+            MapPoint crossing{previous->x + t * (current->x - previous->x), previous->y + t * (current->y - previous->y)};
+            crossing.*axis = cut;
+            out.push_back(crossing);
         }
-        if (keep(current.y)) out.push_back(current);
+        if (keep(current->*axis)) out.push_back(*current);
     }
+}
+
+// Cuts a closed ring to low <= `axis` <= high.
+void cut_ring_between(const MapPoint* first, const MapPoint* last, float MapPoint::*axis, float low, float high,
+                      std::vector<MapPoint>& scratch, std::vector<MapPoint>& out) {
+    cut_ring(first, last, axis, low, [low](float v) { return v >= low; }, scratch);
+    out.clear();
+    if (scratch.empty()) return;
+    cut_ring(scratch.data(), scratch.data() + scratch.size(), axis, high, [high](float v) { return v <= high; }, out);
 }
 
 void add_ring(QPainterPath& path, const MapPoint* first, const MapPoint* last) {
@@ -114,24 +129,42 @@ void add_ring(QPainterPath& path, const MapPoint* first, const MapPoint* last) {
     path.closeSubpath();
 }
 
-// The path of the rings that reach the band of map y from top to bottom, cut to it.
-QPainterPath band_path(const VisibleRings& rings, float top, float bottom) {
-    QPainterPath path;
-    path.setFillRule(Qt::OddEvenFill);
-    std::vector<MapPoint> ring, upper, band;
+void add_piece(VisibleRings& pieces, const MapPoint* first, const MapPoint* last) {
+    if (last - first < 3) return;
+    const auto start = static_cast<std::uint32_t>(pieces.points.size());
+    pieces.points.insert(pieces.points.end(), first, last);
+    pieces.ranges.push_back({start, static_cast<std::uint32_t>(pieces.points.size())});
+    pieces.boxes.push_back(ring_box(first, last));
+}
+
+// The rings that reach the window of map coordinates along `axis` from low to high, those
+// that cross its sides cut to it.
+VisibleRings cut_rings(const VisibleRings& rings, float MapPoint::*axis, float low, float high) {
+    VisibleRings pieces;
+    std::vector<MapPoint> scratch, piece;
+    const bool along_y = axis == &MapPoint::y;
     for (std::size_t i = 0; i < rings.ranges.size(); ++i) {
         const Box& box = rings.boxes[i];
-        if (box.bottom < top || box.top > bottom) continue;
+        const float box_low = along_y ? box.top : box.left;
+        const float box_high = along_y ? box.bottom : box.right;
+        if (box_high < low || box_low > high) continue;
         const MapPoint* first = rings.points.data() + rings.ranges[i].start;
         const MapPoint* last = rings.points.data() + rings.ranges[i].end;
-        if (box.top >= top && box.bottom <= bottom) {
-            add_ring(path, first, last);
+        if (box_low >= low && box_high <= high) {
+            add_piece(pieces, first, last);
             continue;
         }
-        ring.assign(first, last);
-        cut_ring(ring, top, [top](float y) { return y >= top; }, upper);
-        cut_ring(upper, bottom, [bottom](float y) { return y <= bottom; }, band);
-        add_ring(path, band.data(), band.data() + band.size());
+        cut_ring_between(first, last, axis, low, high, scratch, piece);
+        add_piece(pieces, piece.data(), piece.data() + piece.size());
+    }
+    return pieces;
+}
+
+QPainterPath rings_path(const VisibleRings& rings) {
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    for (const RingRange& range : rings.ranges) {
+        add_ring(path, rings.points.data() + range.start, rings.points.data() + range.end);
     }
     return path;
 }
@@ -141,35 +174,59 @@ struct MapStyle {
     std::optional<QPen> outline;
 };
 
-// Draws rows first_row onward (at most STRIP_ROWS) of the surface through the map transform.
+// Draws a tile of the surface through the map transform, with the rings cut to the tile (and
+// STRIP_CUT_MARGIN_PX around it).
+void draw_tile(QImage& surface, const QRect& tile, const VisibleRings& strip_rings, const MapRect& region, float sx,
+               float sy, const MapStyle& style) {
+    const float left = region.x + (static_cast<float>(tile.left()) - STRIP_CUT_MARGIN_PX) / sx;
+    const float right = region.x + (static_cast<float>(tile.left() + tile.width()) + STRIP_CUT_MARGIN_PX) / sx;
+    const QPainterPath path = rings_path(cut_rings(strip_rings, &MapPoint::x, left, right));
+    if (path.isEmpty()) return;
+
+    QImage image(surface.scanLine(tile.top()) + qsizetype(tile.left()) * 4, tile.width(), tile.height(),
+                 surface.bytesPerLine(), surface.format());
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // The x offset in double: the float product plus a whole number of columns stays exact.
+    painter.setTransform(QTransform(sx, 0, 0, sy, qreal(-sx * region.x) - tile.left(),
+                                    -sy * region.y - static_cast<float>(tile.top())));
+    painter.fillPath(path, style.fill);
+    if (style.outline) painter.strokePath(path, *style.outline);
+}
+
+// Draws rows first_row onward (at most STRIP_ROWS) of the surface, tile by tile.
 void draw_strip(QImage& surface, int first_row, const VisibleRings& rings, const MapRect& region, float sx,
                 float sy, const MapStyle& style) {
     const int rows = std::min(STRIP_ROWS, surface.height() - first_row);
     const float top = region.y + (static_cast<float>(first_row) - STRIP_CUT_MARGIN_PX) / sy;
     const float bottom = region.y + (static_cast<float>(first_row + rows) + STRIP_CUT_MARGIN_PX) / sy;
-    const QPainterPath path = band_path(rings, top, bottom);
-    if (path.isEmpty()) return;
-
-    QImage strip(surface.scanLine(first_row), surface.width(), rows, surface.bytesPerLine(), surface.format());
-    QPainter painter(&strip);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setTransform(QTransform(sx, 0, 0, sy, -sx * region.x, -sy * region.y - static_cast<float>(first_row)));
-    painter.fillPath(path, style.fill);
-    if (style.outline) painter.strokePath(path, *style.outline);
+    const VisibleRings strip_rings = cut_rings(rings, &MapPoint::y, top, bottom);
+    if (strip_rings.ranges.empty()) return;
+    for (int column = 0; column < surface.width(); column += TILE_COLUMNS) {
+        const QRect tile(column, first_row, std::min(TILE_COLUMNS, surface.width() - column), rows);
+        draw_tile(surface, tile, strip_rings, region, sx, sy, style);
+    }
 }
 
-// A transparent premultiplied image. Zeroed memory is transparent, and a large zeroed block
-// comes from the system untouched: the pages that nothing is drawn on (the sea) are never
-// written, which saves a pass over the whole image.
-QImage transparent_surface(int width, int height) {
-    constexpr qsizetype bytes_per_pixel = 4;
-    const qsizetype bytes_per_line = qsizetype(width) * bytes_per_pixel;
-    if (bytes_per_line > std::numeric_limits<qsizetype>::max() / height) return QImage();
-    void* pixels = std::calloc(static_cast<std::size_t>(bytes_per_line) * static_cast<std::size_t>(height), 1);
-    if (pixels == nullptr) return QImage();
-    return QImage(static_cast<uchar*>(pixels), width, height, bytes_per_line, QImage::Format_RGBA8888_Premultiplied,
-                  [](void* memory) { std::free(memory); }, pixels);
+// Qt's raster engine hands large batches of spans to the global thread pool and waits for them,
+// unless it already runs on a thread of that pool. Drawing the strips on a reserved thread of
+// the pool, while this thread waits, keeps every span on one thread: the hand-offs cost more
+// than they gain on a busy or single core. The reserved thread starts even when the pool is full.
+template <class Work>
+void run_on_pool_thread(Work work) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool->contains(QThread::currentThread())) {
+        work();
+        return;
+    }
+    QSemaphore done;
+    pool->reserveThread();
+    pool->startOnReservedThread([&work, &done] {
+        work();
+        done.release();
+    });
+    done.acquire();
 }
 
 }  // namespace
@@ -202,7 +259,9 @@ QImage render_map_rings(const WorldRings& rings, const MapRect& region, std::uin
                              Qt::FlatCap, Qt::RoundJoin);
         style.outline->setMiterLimit(OUTLINE_MITER_LIMIT);
     }
-    for (int row = 0; row < surface.height(); row += STRIP_ROWS) draw_strip(surface, row, visible, region, sx, sy, style);
+    run_on_pool_thread([&] {
+        for (int row = 0; row < surface.height(); row += STRIP_ROWS) draw_strip(surface, row, visible, region, sx, sy, style);
+    });
     // QPainter drew straight into the premultiplied RGBA8 image: it is the result as it stands.
     return surface;
 }

@@ -1,0 +1,13 @@
+#pragma once
+// The pixel memory the map is drawn into.
+
+#include <QImage>
+
+namespace ostrel {
+
+// A transparent premultiplied RGBA8 image of width x height (both at least 1), or the empty
+// image when its memory cannot be had. The memory of an image released by everyone who held
+// it is kept for the next one: a fresh block costs a page fault for every page drawn on.
+QImage transparent_surface(int width, int height);
+
+}  // namespace ostrel
