@@ -26,10 +26,14 @@ constexpr float OUTLINE_FADE_START = 1.4f;
 constexpr float OUTLINE_FADE_SPAN = 1.6f;
 constexpr qreal OUTLINE_MITER_LIMIT = 4;
 
-// The rasteriser walks every edge of a path once per band of rows it renders, so one path of
-// the whole world costs rows x edges. Drawing the image in strips, each with only the rings
-// that reach it, cut off a little outside it, keeps that product small. The cut edges lie
-// outside the strip, so every pixel gets exactly the coverage one path would give it.
+// The rasteriser walks every edge of a path once per band of rows it renders, and keeps the
+// cells of a row in a list it walks for every cell it adds, so one path of the whole world costs
+// rows x edges plus the square of the cells in a row. The image is therefore drawn in tiles:
+// strips of rows, each with only the rings that reach it, cut off a little outside it, and each
+// strip in columns, its rings folded a little outside the column (see fold_ring). The cuts lie
+// outside the tile, so no cut edge is drawn. Folding keeps every edge that reaches the tile as
+// it is; a strip's cut starts an edge afresh at its crossing, which can move a pixel's coverage
+// along that edge by a level or two.
 constexpr int STRIP_ROWS = 32;
 constexpr int TILE_COLUMNS = 512;
 constexpr float STRIP_CUT_MARGIN_PX = 3;  // beyond the outline's half width and its antialiasing
@@ -113,13 +117,64 @@ void cut_ring(const MapPoint* first, const MapPoint* last, float MapPoint::*axis
     }
 }
 
-// Cuts a closed ring to low <= `axis` <= high.
+// Folds a closed ring onto one side of the line `axis` = cut, the side `keep` accepts: every
+// edge that reaches that side stays exactly as it is (so it is rasterised exactly as in the
+// whole ring), and each run of two or more points beyond the line is replaced by the feet of its
+// first and last points on the line. The replaced part and its replacement both lie beyond the
+// line, so every point on the kept side keeps its even-odd parity.
+template <class Keep>
+void fold_ring(const MapPoint* first, const MapPoint* last, float MapPoint::*axis, float cut, Keep keep,
+               std::vector<MapPoint>& out) {
+    out.clear();
+    const std::size_t count = static_cast<std::size_t>(last - first);
+    const MapPoint* start = std::find_if(first, last, [&](const MapPoint& p) { return keep(p.*axis); });
+    if (start == last) return;
+    const auto at = [&](std::size_t i) -> const MapPoint& {
+        return first[(static_cast<std::size_t>(start - first) + i) % count];
+    };
+    const auto foot = [&](MapPoint p) {
+        p.*axis = cut;
+        return p;
+    };
+    for (std::size_t i = 0; i < count;) {
+        if (keep(at(i).*axis)) {
+            out.push_back(at(i++));
+            continue;
+        }
+        std::size_t run_end = i;  // the last point of the run beyond the line
+        while (run_end + 1 < count && !keep(at(run_end + 1).*axis)) ++run_end;
+        out.push_back(at(i));
+        if (run_end > i) {
+            out.push_back(foot(at(i)));
+            out.push_back(foot(at(run_end)));
+            out.push_back(at(run_end));
+        }
+        i = run_end + 1;
+    }
+}
+
+// Cuts a closed ring to low <= `axis` <= high: at the crossings with those lines (Cutting::at_crossings),
+// or folding what lies beyond them onto them (Cutting::folding).
+enum class Cutting { at_crossings, folding };
+
 void cut_ring_between(const MapPoint* first, const MapPoint* last, float MapPoint::*axis, float low, float high,
-                      std::vector<MapPoint>& scratch, std::vector<MapPoint>& out) {
-    cut_ring(first, last, axis, low, [low](float v) { return v >= low; }, scratch);
+                      Cutting cutting, std::vector<MapPoint>& scratch, std::vector<MapPoint>& out) {
+    const auto above_low = [low](float v) { return v >= low; };
+    const auto below_high = [high](float v) { return v <= high; };
+    if (cutting == Cutting::folding) {
+        fold_ring(first, last, axis, low, above_low, scratch);
+    } else {
+        cut_ring(first, last, axis, low, above_low, scratch);
+    }
     out.clear();
     if (scratch.empty()) return;
-    cut_ring(scratch.data(), scratch.data() + scratch.size(), axis, high, [high](float v) { return v <= high; }, out);
+    const MapPoint* begin = scratch.data();
+    const MapPoint* end = begin + scratch.size();
+    if (cutting == Cutting::folding) {
+        fold_ring(begin, end, axis, high, below_high, out);
+    } else {
+        cut_ring(begin, end, axis, high, below_high, out);
+    }
 }
 
 void add_ring(QPainterPath& path, const MapPoint* first, const MapPoint* last) {
@@ -139,7 +194,7 @@ void add_piece(VisibleRings& pieces, const MapPoint* first, const MapPoint* last
 
 // The rings that reach the window of map coordinates along `axis` from low to high, those
 // that cross its sides cut to it.
-VisibleRings cut_rings(const VisibleRings& rings, float MapPoint::*axis, float low, float high) {
+VisibleRings cut_rings(const VisibleRings& rings, float MapPoint::*axis, float low, float high, Cutting cutting) {
     VisibleRings pieces;
     std::vector<MapPoint> scratch, piece;
     const bool along_y = axis == &MapPoint::y;
@@ -154,7 +209,7 @@ VisibleRings cut_rings(const VisibleRings& rings, float MapPoint::*axis, float l
             add_piece(pieces, first, last);
             continue;
         }
-        cut_ring_between(first, last, axis, low, high, scratch, piece);
+        cut_ring_between(first, last, axis, low, high, cutting, scratch, piece);
         add_piece(pieces, piece.data(), piece.data() + piece.size());
     }
     return pieces;
@@ -180,7 +235,7 @@ void draw_tile(QImage& surface, const QRect& tile, const VisibleRings& strip_rin
                float sy, const MapStyle& style) {
     const float left = region.x + (static_cast<float>(tile.left()) - STRIP_CUT_MARGIN_PX) / sx;
     const float right = region.x + (static_cast<float>(tile.left() + tile.width()) + STRIP_CUT_MARGIN_PX) / sx;
-    const QPainterPath path = rings_path(cut_rings(strip_rings, &MapPoint::x, left, right));
+    const QPainterPath path = rings_path(cut_rings(strip_rings, &MapPoint::x, left, right, Cutting::folding));
     if (path.isEmpty()) return;
 
     QImage image(surface.scanLine(tile.top()) + qsizetype(tile.left()) * 4, tile.width(), tile.height(),
@@ -201,7 +256,7 @@ void draw_strip(QImage& surface, int first_row, const VisibleRings& rings, const
     const int rows = std::min(STRIP_ROWS, surface.height() - first_row);
     const float top = region.y + (static_cast<float>(first_row) - STRIP_CUT_MARGIN_PX) / sy;
     const float bottom = region.y + (static_cast<float>(first_row + rows) + STRIP_CUT_MARGIN_PX) / sy;
-    const VisibleRings strip_rings = cut_rings(rings, &MapPoint::y, top, bottom);
+    const VisibleRings strip_rings = cut_rings(rings, &MapPoint::y, top, bottom, Cutting::at_crossings);
     if (strip_rings.ranges.empty()) return;
     for (int column = 0; column < surface.width(); column += TILE_COLUMNS) {
         const QRect tile(column, first_row, std::min(TILE_COLUMNS, surface.width() - column), rows);

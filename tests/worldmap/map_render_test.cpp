@@ -145,6 +145,42 @@ TEST(RenderMapRings, TallRingsShowNoSeamAcrossTheImage) {
     EXPECT_GT(qAlpha(image.pixel(50, 150)), qAlpha(image.pixel(150, 150)));  // the outline
 }
 
+// A triangle given in pixels of a 1,024 x 256 image of the region (0, 0, 0.25, 0.0625): every
+// pixel a power of two in map units, so shifting it by whole pixels is exact.
+WorldRings pixel_triangle(float shift) {
+    const auto at = [shift](float x, float y) { return MapPoint{(x + shift) / 4096, y / 4096}; };
+    return {{at(100, 20), at(700, 230), at(60, 200), at(100, 20)}, {{0, 4}}};
+}
+
+TEST(RenderMapRings, SlantedEdgesLookTheSameWhereverTheImageIsCutUp) {
+    // The same outlined triangle, and the same moved right by 256 px: pixel for pixel alike,
+    // although the image is cut up at other places along its edges.
+    const MapRect region{0, 0, 0.25f, 0.0625f};
+    const QImage here = render_map_rings(pixel_triangle(0), region, 1024, 256, MAP_FILL_COLOUR, MAP_OUTLINE_COLOUR);
+    const QImage moved = render_map_rings(pixel_triangle(256), region, 1024, 256, MAP_FILL_COLOUR, MAP_OUTLINE_COLOUR);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 768; ++x) ASSERT_EQ(moved.pixel(x + 256, y), here.pixel(x, y)) << x << "," << y;
+    }
+    EXPECT_NE(qAlpha(here.pixel(300, 120)), 0);
+}
+
+TEST(RenderMapRings, ReusedPixelMemoryStartsClearAndNeverChangesAnImageStillHeld) {
+    const WorldRings rings = pixel_rectangle(10, 10, 80, 80);
+    QImage first = render_map_rings(rings, world, 200, 200, MAP_FILL_COLOUR, MAP_OUTLINE_COLOUR);
+    const QImage first_pixels = first.copy();
+    const QImage second = render_map_rings(pixel_rectangle(50, 0, 50, 100), world, 200, 200, MAP_FILL_COLOUR,
+                                           MAP_OUTLINE_COLOUR);
+    EXPECT_EQ(first, first_pixels);
+
+    first = QImage();  // its memory may now serve the next image
+    const QImage second_pixels = second.copy();
+    const QImage third = render_map_rings(WorldRings{}, world, 150, 150, MAP_FILL_COLOUR, MAP_OUTLINE_COLOUR);
+    EXPECT_FALSE(any_pixel_drawn(third));
+    const QImage fourth = render_map_rings(rings, world, 200, 200, MAP_FILL_COLOUR, MAP_OUTLINE_COLOUR);
+    EXPECT_EQ(fourth, first_pixels);
+    EXPECT_EQ(second, second_pixels);
+}
+
 TEST(RenderMapRings, DegenerateInputGivesATransparentOrEmptyImage) {
     const WorldRings rings = pixel_rectangle(10, 10, 80, 80);
     const QImage zero_size = render_map_rings(rings, world, 0, 0, MAP_FILL_COLOUR, MAP_OUTLINE_COLOUR);
