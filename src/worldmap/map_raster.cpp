@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
-#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <QTransform>
@@ -14,6 +13,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <latch>
 #include <optional>
 #include <vector>
 
@@ -275,13 +275,13 @@ void run_on_pool_thread(Work work) {
         work();
         return;
     }
-    QSemaphore done;
+    std::latch done(1);
     pool->reserveThread();
     pool->startOnReservedThread([&work, &done] {
         work();
-        done.release();
+        done.count_down();
     });
-    done.acquire();
+    done.wait();
 }
 
 }  // namespace
