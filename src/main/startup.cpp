@@ -47,12 +47,9 @@ int report_error(const std::string& description) {
 void restore_session(MainWindow& window, const CommandSender& sender) {
     const auto session = load_session();
     if (!session) return;
-    window.set_device_name(QString::fromStdString(session->device_name));
-    window.set_tunnel_address(QString::fromStdString(session->tunnel_ip));
-    window.set_current_exit_id(session->exit_id.value_or(-1));
+    show_session_identity(window, *session);
     sender.send(WorkerCommand{WorkerCommand::Refresh{}});
-    window.set_can_return_to_tunnel(false);
-    window.set_current_screen(Screen::ExitPicker);
+    show_exit_picker(window, false);
 }
 
 void deferred_frame_setup(const WeakWindow& weak, bool gpu) {

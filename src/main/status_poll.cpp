@@ -51,10 +51,6 @@ void tunnel_down_thread(WeakWindow window) {
     if (!result.ok()) post_worker_event(WorkerEvent{WorkerEvent::ErrorText{result.error()}}, window);
 }
 
-}  // namespace ostrel
-
-namespace ostrel {
-
 void wait_for_tunnel_down() {
     std::unique_lock lock(tunnel_down_mutex);
     tunnel_down_finished.wait(lock, [] { return !TUNNEL_DOWN_RUNNING.load(); });
