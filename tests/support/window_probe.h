@@ -1,0 +1,17 @@
+#pragma once
+// Test hook, linked only into test programs: a local socket on which a test reads the window's
+// state back and reaches the facade's callbacks. One request a connection, one line long:
+//   dump             every property as name=value lines, and the list models' sizes and exit ids
+//   item NAME        x y width height visible of the item named NAME, in window coordinates
+//   window           the native window id
+//   choose_exit ID   invokes the choose_exit callback
+// The answer ends when the hook closes the connection.
+
+namespace ostrel {
+
+class MainWindow;
+
+// Listens on the path in OSTREL_TEST_PROBE; does nothing when it is not set.
+void install_window_probe(MainWindow& window);
+
+}  // namespace ostrel
