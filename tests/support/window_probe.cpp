@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "catalogue/exit_catalogue.h"
 #include "ui/list_records.h"
 #include "ui/main_window.h"
 #include "ui/window_host.h"
@@ -33,6 +34,9 @@ QString dump(MainWindow& window) {
     for (const ExitListItem& row : window.exit_rows().rows()) {
         if (!row.is_header) ids << QString::number(row.exit_id);
     }
+    QStringList catalogue_ids;
+    for (const Exit& exit : exit_catalogue().exits()) catalogue_ids << QString::number(exit.id);
+    out += QStringLiteral("catalogue.exit_ids=%1\n").arg(catalogue_ids.join(QLatin1Char(',')));
     out += QStringLiteral("exit_rows.count=%1\n").arg(window.exit_rows().rows().size());
     out += QStringLiteral("exit_rows.exit_ids=%1\n").arg(ids.join(QLatin1Char(',')));
     out += QStringLiteral("map_nodes.count=%1\n").arg(window.map_nodes().rows().size());
@@ -49,9 +53,16 @@ QQuickItem* find_item(QQuickItem* item, const QString& name) {
     return nullptr;
 }
 
-QString item_geometry(const QString& name) {
+// An item by its path of object names, "a/b": b is looked for below the first a.
+QQuickItem* find_path(const QString& path) {
     QQuickWindow* native = window_adapter();
-    QQuickItem* item = native ? find_item(native->contentItem(), name) : nullptr;
+    QQuickItem* item = native ? native->contentItem() : nullptr;
+    for (const QString& name : path.split(QLatin1Char('/'))) item = find_item(item, name);
+    return item;
+}
+
+QString item_geometry(const QString& path) {
+    QQuickItem* item = find_path(path);
     if (item == nullptr) return QStringLiteral("none\n");
     const QPointF at = item->mapToScene(QPointF(0, 0));
     return QStringLiteral("%1 %2 %3 %4 %5\n")
@@ -62,11 +73,18 @@ QString item_geometry(const QString& name) {
         .arg(item->isVisible() ? 1 : 0);
 }
 
+QString item_text(const QString& path) {
+    QQuickItem* item = find_path(path);
+    if (item == nullptr) return QStringLiteral("none\n");
+    return escaped(item->property("text").toString()) + QLatin1Char('\n');
+}
+
 QString answer(MainWindow& window, const QString& request) {
     const QString verb = request.section(QLatin1Char(' '), 0, 0);
     const QString arg = request.section(QLatin1Char(' '), 1);
     if (verb == QLatin1String("dump")) return dump(window);
     if (verb == QLatin1String("item")) return item_geometry(arg);
+    if (verb == QLatin1String("text")) return item_text(arg);
     if (verb == QLatin1String("window")) {
         QQuickWindow* native = window_adapter();
         return native ? QString::number(native->winId()) + QLatin1Char('\n') : QStringLiteral("none\n");
