@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "ui/icon_font.h"
 #include "ui/main_window.h"
 #include "ui/map_image_item.h"
 
@@ -36,6 +37,7 @@ void register_embedded_fonts() {
                              ":/fonts/Inter-ExtraBold.otf"}) {
         QFontDatabase::addApplicationFont(QString::fromLatin1(face));
     }
+    register_icon_font();
     QFont font(QStringLiteral("Inter"));
     QGuiApplication::setFont(font);
 }

@@ -59,8 +59,11 @@ class Setup : public QObject {
     Q_OBJECT
 
 public slots:
+    // Runs once per test file, each with an engine of its own; the types are registered once.
     void qmlEngineAvailable(QQmlEngine* engine) {
         engine->addImportPath(QString::fromLatin1(ostrel::QML_IMPORT_ROOT));
+        if (registered_) return;
+        registered_ = true;
         ostrel::register_embedded_fonts();
         qmlRegisterSingletonInstance("Ostrel", 1, 0, "MainWindow", &window_);
         qmlRegisterSingletonInstance("OstrelTest", 1, 0, "CallLog", &log_);
@@ -69,6 +72,7 @@ public slots:
 private:
     ostrel::MainWindow window_;
     CallLog log_{window_};
+    bool registered_ = false;
 };
 
 }  // namespace
