@@ -80,7 +80,7 @@ Item {
             // Linked both ways with the facade: it shows the number held there and every
             // keystroke goes back as typed.
             text: MainWindow.account_number
-            onTextChanged: if (MainWindow.account_number !== text) MainWindow.account_number = text
+            onEdited: (typed) => MainWindow.account_number = typed
             enabled: ScreenFormulas.sign_in_enabled(MainWindow.busy)
             onAccepted: screen.sign_in_request()
         }

@@ -1,3 +1,3 @@
 #!/usr/bin/env bash
 # Runs the road test in the client namespace of a fresh local world. Skips (77) when not root.
-exec "$(dirname "$0")/../support/with-demo-env" r "${1:?test program}"
+exec "$(dirname "$0")/../support/with-demo-env" road "${1:?test program}"

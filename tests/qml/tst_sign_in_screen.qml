@@ -102,8 +102,9 @@ TestCase {
         const screen = make_screen()
         const field = part(screen, "account_field")
         compare(field.text, "1234 5678")
-        field.text = ""
+        part(screen, "text_input").text = ""
         compare(MainWindow.account_number, "")
+        compare(field.text, "")
         verify(part(screen, "placeholder_text").visible)
         compare(part(screen, "placeholder_text").text, "0000 0000 0000 0000")
 
