@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ui/icon_font.h"
+#include "ui/flag_image_provider.h"
 #include "ui/main_window.h"
 #include "ui/map_image_item.h"
 
@@ -49,6 +50,7 @@ Result<MainWindow*> create_main_window() {
     register_map_image_item();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
+    engine->addImageProvider(QLatin1String(FLAG_PROVIDER_NAME), new FlagImageProvider);
     QStringList warnings;
     QObject::connect(engine.get(), &QQmlEngine::warnings, [&warnings](const QList<QQmlError>& list) {
         for (const auto& e : list) warnings << e.toString();

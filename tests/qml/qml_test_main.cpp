@@ -5,13 +5,15 @@
 #include <QtQuickTest>
 
 #include "facade_probe.h"
+#include "ui/flag_image_provider.h"
 #include "ui/main_window.h"
 
 class Setup : public QObject {
     Q_OBJECT
 
 public slots:
-    void qmlEngineAvailable(QQmlEngine*) {
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        engine->addImageProvider(QLatin1String(ostrel::FLAG_PROVIDER_NAME), new ostrel::FlagImageProvider);
         qmlRegisterSingletonInstance("Ostrel", 1, 0, "MainWindow", &window_);
         qmlRegisterSingletonInstance("OstrelTest", 1, 0, "Probe", &probe_);
     }
