@@ -1,8 +1,8 @@
 import QtQuick
 import QtTest
-import "qrc:/ui/exit_list_scroll.js" as Scroll
-import "qrc:/ui/exit_picker_texts.js" as Texts
-import "qrc:/ui/exit_picker_states.js" as States
+import "qrc:/qt/qml/Ostrel/Ui/ExitListScroll.js" as Scroll
+import "qrc:/qt/qml/Ostrel/Ui/ExitPickerTexts.js" as Texts
+import "qrc:/qt/qml/Ostrel/Ui/ExitPickerStates.js" as States
 
 // The exit picker's rules as tables: wheel steps, the scroll strip, texts and look states.
 TestCase {

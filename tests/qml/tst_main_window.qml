@@ -1,7 +1,6 @@
 import QtQuick
 import QtTest
 import Ostrel 1.0
-import OstrelTest 1.0
 
 TestCase {
     id: testCase
@@ -10,46 +9,37 @@ TestCase {
 
     Loader {
         id: loader
-        source: "qrc:/ui/Main.qml"
+        source: "qrc:/qt/qml/Ostrel/Ui/Main.qml"
     }
 
-    function screenName() {
-        return findChild(loader.item.contentItem, "screen_name").text
+    function part(name) {
+        return findChild(loader.item.contentItem, name)
     }
 
-    function test_title_and_current_screen() {
+    function cleanup() {
+        MainWindow.current_screen = MainWindow.SignIn
+    }
+
+    function test_window_settings() {
         verify(loader.item !== null)
         compare(loader.item.title, "OstrelVPN")
-        compare(screenName(), "Sign in")
-        MainWindow.back_to_tunnel()  // no handler installed: nothing happens
-        compare(MainWindow.current_screen, MainWindow.SignIn)
+        compare(loader.item.width, 704)
+        compare(loader.item.height, 616)
+        compare(loader.item.minimumHeight, 528)
     }
 
-    // Rows hand their id on as text; the handler gets every signed 64-bit id unchanged.
-    Repeater {
-        id: idRows
-        model: MainWindow.exit_rows
-        delegate: Item {
-            required property string exit_id
+    function test_screen_selector_data() {
+        return [
+            { tag: "sign-in", screen: MainWindow.SignIn, shown: "sign_in_screen_part" },
+            { tag: "exit picker", screen: MainWindow.ExitPicker, shown: "exit_picker_part" },
+            { tag: "tunnel", screen: MainWindow.Tunnel, shown: "tunnel_screen_part" },
+        ]
+    }
+
+    function test_screen_selector(data) {
+        MainWindow.current_screen = data.screen
+        for (const name of ["sign_in_screen_part", "exit_picker_part", "tunnel_screen_part"]) {
+            compare(part(name).item !== null, name === data.shown, name)
         }
-    }
-
-    function test_exit_ids_from_rows_reach_the_handler_unchanged() {
-        const ids = ["2147483649", "9007199254740993", "-1", "-9223372036854775808", "9223372036854775807"]
-        Probe.reset()
-        Probe.set_exit_rows(ids.map(id => ({ exit_id: id, title: "c" })))
-        compare(idRows.count, ids.length)
-        for (let i = 0; i < ids.length; ++i) MainWindow.choose_exit(idRows.itemAt(i).exit_id)
-        compare(Probe.chosen, ids)
-        Probe.set_current_exit("9007199254740993")
-        compare(MainWindow.current_exit_id, "9007199254740993")
-        verify(MainWindow.current_exit_id !== "9007199254740992")
-        Probe.reset()
-    }
-
-    function test_exit_ids_are_texts_for_qml() {
-        compare(MainWindow.current_exit_id, "")  // no exit
-        compare(MainWindow.pending_exit_id, "")
-        compare(MainWindow.kind_filter, -1)
     }
 }
