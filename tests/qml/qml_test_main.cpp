@@ -70,9 +70,12 @@ class Setup : public QObject {
     Q_OBJECT
 
 public slots:
+    // Runs once per test file, each with an engine of its own; the types are registered once.
     void qmlEngineAvailable(QQmlEngine* engine) {
         engine->addImportPath(QString::fromLatin1(ostrel::QML_IMPORT_ROOT));
         engine->addImageProvider(QLatin1String(ostrel::FLAG_PROVIDER_NAME), new ostrel::FlagImageProvider);
+        if (registered_) return;
+        registered_ = true;
         ostrel::register_embedded_fonts();
         qmlRegisterSingletonInstance("Ostrel", 1, 0, "MainWindow", &window_);
         qmlRegisterSingletonInstance("OstrelTest", 1, 0, "CallLog", &log_);
@@ -81,6 +84,7 @@ public slots:
 private:
     ostrel::MainWindow window_;
     CallLog log_{window_};
+    bool registered_ = false;
 };
 
 }  // namespace
