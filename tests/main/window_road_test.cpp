@@ -1,7 +1,7 @@
 // The road of one user through the real window: the program runs on a virtual display and is
 // driven with X input events only (xdotool); what it shows is read back through the test
 // hook (support/window_probe.h). Sign in by typing the account number and pressing Enter,
-// see the exit list filled, choose an exit, see the tunnel up on the tunnel screen, close it
+// see the exit list filled, open a country and click an exit, see the tunnel up on the tunnel screen, close it
 // with CLOSE TUNNEL, sign out from the account panel, and find nothing left behind.
 // Runs inside a client network namespace and on a virtual display that
 // tests/main/window_road_test.sh prepares.
@@ -129,13 +129,15 @@ TEST_F(WindowRoad, SignInChooseCloseSignOutThroughTheWindow) {
     })) << "not signed in with the exit list filled: " << state();
     EXPECT_FALSE(shown()["device_name"].empty());
 
-    // Choose the first exit of the list.
-    const std::string ids = shown()["catalogue.exit_ids"];
-    const std::string first = ids.substr(0, ids.find(','));
-    ASSERT_EQ(test::probe_request(probe, "choose_exit " + first).value_or(""), "ok\n");
+    // Open a country group of the list and click one of its exits.
+    click("group_touch");
+    ASSERT_TRUE(test::wait_until([&] { return item_shown("exit_touch"); }, 10s)) << "no exit row shown";
+    click("exit_touch");
     ASSERT_TRUE(wait_shown([](auto& v) { return v["current_screen"] == "2" && v["tunnel_title"] == "TUNNEL UP"; }))
         << state();
     EXPECT_EQ(shown()["tunnel_path"], "Embedded · user-space path");
+    EXPECT_FALSE(shown()["current_exit_id"].empty());
+    EXPECT_EQ(text_of("exit_row/fact_value"), shown()["current_exit_title"]);
     EXPECT_TRUE(item_shown("close_tunnel_button"));
     EXPECT_EQ(text_of("close_tunnel_button/push_button_label"), "CLOSE TUNNEL");
     const std::string routes = run_text("ip route show");

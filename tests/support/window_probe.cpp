@@ -7,8 +7,8 @@
 #include <QQuickWindow>
 
 #include <cstdlib>
+#include <vector>
 
-#include "catalogue/exit_catalogue.h"
 #include "ui/list_records.h"
 #include "ui/main_window.h"
 #include "ui/window_host.h"
@@ -34,9 +34,6 @@ QString dump(MainWindow& window) {
     for (const ExitListItem& row : window.exit_rows().rows()) {
         if (!row.is_header) ids << QString::number(row.exit_id);
     }
-    QStringList catalogue_ids;
-    for (const Exit& exit : exit_catalogue().exits()) catalogue_ids << QString::number(exit.id);
-    out += QStringLiteral("catalogue.exit_ids=%1\n").arg(catalogue_ids.join(QLatin1Char(',')));
     out += QStringLiteral("exit_rows.count=%1\n").arg(window.exit_rows().rows().size());
     out += QStringLiteral("exit_rows.exit_ids=%1\n").arg(ids.join(QLatin1Char(',')));
     out += QStringLiteral("map_nodes.count=%1\n").arg(window.map_nodes().rows().size());
@@ -44,16 +41,35 @@ QString dump(MainWindow& window) {
     return out;
 }
 
-QQuickItem* find_item(QQuickItem* item, const QString& name) {
-    if (item == nullptr) return nullptr;
-    if (item->objectName() == name) return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = find_item(child, name)) return found;
-    }
-    return nullptr;
+// Whether a user can see the item: shown, with an area, and its middle inside the window
+// (list views keep rows ready outside their view).
+bool on_screen(QQuickItem* item) {
+    if (!item->isVisible() || item->width() <= 0 || item->height() <= 0) return false;
+    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const QQuickWindow* native = item->window();
+    return native != nullptr && middle.x() >= 0 && middle.y() >= 0 && middle.x() < native->width() &&
+           middle.y() < native->height();
 }
 
-// An item by its path of object names, "a/b": b is looked for below the first a.
+// The first item named `name` below `item` that is on screen, else the first of that name.
+QQuickItem* find_item(QQuickItem* item, const QString& name) {
+    QQuickItem* first = nullptr;
+    std::vector<QQuickItem*> stack{item};
+    while (!stack.empty()) {
+        QQuickItem* at = stack.back();
+        stack.pop_back();
+        if (at == nullptr) continue;
+        if (at->objectName() == name) {
+            if (on_screen(at)) return at;
+            if (first == nullptr) first = at;
+        }
+        const QList<QQuickItem*> children = at->childItems();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    }
+    return first;
+}
+
+// An item by its path of object names, "a/b": b is looked for below the a that was found.
 QQuickItem* find_path(const QString& path) {
     QQuickWindow* native = window_adapter();
     QQuickItem* item = native ? native->contentItem() : nullptr;
@@ -88,13 +104,6 @@ QString answer(MainWindow& window, const QString& request) {
     if (verb == QLatin1String("window")) {
         QQuickWindow* native = window_adapter();
         return native ? QString::number(native->winId()) + QLatin1Char('\n') : QStringLiteral("none\n");
-    }
-    if (verb == QLatin1String("choose_exit")) {
-        bool ok = false;
-        const qint64 id = arg.toLongLong(&ok);
-        if (!ok) return QStringLiteral("error: not an exit id\n");
-        window.choose_exit(id);
-        return QStringLiteral("ok\n");
     }
     return QStringLiteral("error: unknown request\n");
 }

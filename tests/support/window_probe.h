@@ -1,13 +1,12 @@
 #pragma once
 // Test hook, linked only into test programs: a local socket on which a test reads the window's
-// state back and reaches the facade's callbacks. One request a connection, one line long:
-//   dump             every property as name=value lines, the list models' sizes, the exit ids
-//                    of the exit rows and of the catalogue
+// state back. One request a connection, one line long:
+//   dump             every property as name=value lines, the list models' sizes and the exit
+//                    ids of the exit rows
 //   item PATH        x y width height visible of an item, in window coordinates; PATH is
 //                    object names separated by '/', each looked for below the one before
 //   text PATH        the item's text
 //   window           the native window id
-//   choose_exit ID   invokes the choose_exit callback
 // The answer ends when the hook closes the connection.
 
 namespace ostrel {
