@@ -103,8 +103,9 @@ protected:
 
     static int xdotool(const std::string& args) { return std::system(("xdotool " + args).c_str()); }
 
-    // A real pointer click in the middle of the item, through the X server.
+    // A real pointer click in the middle of the item, through the X server, once it is shown.
     void click(const std::string& path) {
+        test::wait_until([&] { return item_shown(path); }, 10s);
         const auto b = item(path);
         ASSERT_TRUE(b && b->visible) << path << " is not shown";
         const int x = static_cast<int>(b->x + b->width / 2);
@@ -131,7 +132,6 @@ TEST_F(WindowRoad, SignInChooseCloseSignOutThroughTheWindow) {
 
     // Open a country group of the list and click one of its exits.
     click("group_touch");
-    ASSERT_TRUE(test::wait_until([&] { return item_shown("exit_touch"); }, 10s)) << "no exit row shown";
     click("exit_touch");
     ASSERT_TRUE(wait_shown([](auto& v) { return v["current_screen"] == "2" && v["tunnel_title"] == "TUNNEL UP"; }))
         << state();
@@ -158,7 +158,6 @@ TEST_F(WindowRoad, SignInChooseCloseSignOutThroughTheWindow) {
 
     // Sign out from the account panel.
     click("account_touch");
-    ASSERT_TRUE(test::wait_until([&] { return item_shown("sign_out_row"); }, 5s));
     click("sign_out_row");
     ASSERT_TRUE(wait_shown([](auto& v) { return v["current_screen"] == "0" && v["busy"] == "false"; }));
     EXPECT_TRUE(test::wait_until([&] { return item_shown("account_field"); }, 5s));
