@@ -80,6 +80,27 @@ QtObject {
     // ---- Sign-in screen, tunnel screen, circuit panel ----
 
     // ---- Exit picker ----
+    readonly property color picker_bar: "#bf000000"          // filter bar and counter bar
+    readonly property color chip_bar: "#99000000"
+    readonly property color chip_count_selected: "#99000000"
+    readonly property color flag_frame: "#26ffffff"
+    readonly property color exit_icon: "#ff46c08a"           // kind icon of an ordinary exit row
+    readonly property color exit_subtitle_current: "#99000000"
+    readonly property color scroll_thumb: "#ffffffff"
+    readonly property color scroll_thumb_pressed: "#ffd9d9d9"
+    readonly property int counter_size: 11
+    readonly property int chip_label_size: 12
+    readonly property int chip_count_size: 11
+    readonly property int chevron_size: 11
+    readonly property int flag_code_size: 9
+    readonly property int group_title_size: 13
+    readonly property int group_count_size: 11
+    readonly property int exit_title_size: 13
+    readonly property int exit_subtitle_size: 11
+    readonly property int exit_badge_size: 11
+    readonly property int empty_title_size: 15
+    readonly property int empty_message_size: 13
+    readonly property int picker_button_glyph_size: 14
 
     // ---- World map ----
 }

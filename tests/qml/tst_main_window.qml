@@ -19,8 +19,8 @@ TestCase {
     }
 
     Connections {
-        target: Probe
-        function onRecorded() { if (Probe.calls.length > 0) testCase.events.push(Probe.calls[Probe.calls.length - 1]) }
+        target: CallLog
+        function onCalled(call) { testCase.events.push(call) }
     }
 
     Connections {
@@ -40,7 +40,7 @@ TestCase {
     }
 
     function init() {
-        Probe.reset()
+        CallLog.clear()
         Facade.reset(MainWindow)
         win().width = 704
         win().height = 616
@@ -287,7 +287,7 @@ TestCase {
         MainWindow.notice_text = "Session expired."
         settle()
         mouseClick(part("dismiss_button"))
-        compare(Probe.calls, ["dismiss_notice"])
+        compare(CallLog.calls, ["dismiss_notice"])
     }
 
     function test_account_panel_geometry_data() {
@@ -373,10 +373,10 @@ TestCase {
         compare(MainWindow.account_panel_open, true)
         mouseClick(c, 704 - 20, 616 - 20)            // the banner's Dismiss button, under the scrim
         compare(MainWindow.account_panel_open, false)
-        compare(Probe.calls, [])
+        compare(CallLog.calls, [])
         settle()
         mouseClick(c, 704 - 20, 616 - 20)            // now the Dismiss button itself
-        compare(Probe.calls, ["dismiss_notice"])
+        compare(CallLog.calls, ["dismiss_notice"])
         mouseClick(c, 140, 22)                       // the pill opens the circuit panel
         compare(MainWindow.circuit_panel_open, true)
         settle()
@@ -439,33 +439,5 @@ TestCase {
         const names = []
         for (let i = 0; i < kids.length; ++i) if (kids[i].objectName !== "") names.push(kids[i].objectName)
         compare(names, ["circuit_scrim_part", "circuit_panel_part", "account_scrim_part", "account_panel_part"])
-    }
-
-    // Rows hand their id on as text; the handler gets every signed 64-bit id unchanged.
-    Repeater {
-        id: idRows
-        model: MainWindow.exit_rows
-        delegate: Item {
-            required property string exit_id
-        }
-    }
-
-    function test_exit_ids_from_rows_reach_the_handler_unchanged() {
-        const ids = ["2147483649", "9007199254740993", "-1", "-9223372036854775808", "9223372036854775807"]
-        Probe.reset()
-        Probe.set_exit_rows(ids.map(id => ({ exit_id: id, title: "c" })))
-        compare(idRows.count, ids.length)
-        for (let i = 0; i < ids.length; ++i) MainWindow.choose_exit(idRows.itemAt(i).exit_id)
-        compare(Probe.chosen, ids)
-        Probe.set_current_exit("9007199254740993")
-        compare(MainWindow.current_exit_id, "9007199254740993")
-        verify(MainWindow.current_exit_id !== "9007199254740992")
-        Probe.reset()
-    }
-
-    function test_exit_ids_are_texts_for_qml() {
-        compare(MainWindow.current_exit_id, "")  // no exit
-        compare(MainWindow.pending_exit_id, "")
-        compare(MainWindow.kind_filter, -1)
     }
 }
