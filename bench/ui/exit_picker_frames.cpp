@@ -126,17 +126,27 @@ Stats stats_of(std::vector<double> v) {
     return s;
 }
 
+// Items made by Loaders hang in the item tree, not always in the object tree.
+QQuickItem* find_item(QQuickItem* from, const QString& name) {
+    if (from->objectName() == name) return from;
+    for (QQuickItem* child : from->childItems()) {
+        if (QQuickItem* found = find_item(child, name)) return found;
+    }
+    return nullptr;
+}
+
 int instantiated_rows(QQuickItem* list) {
     auto* content = list->property("contentItem").value<QQuickItem*>();
     int n = 0;
     for (QQuickItem* child : content->childItems()) {
-        if (child->isVisible() && QByteArray(child->metaObject()->className()).startsWith("ExitListRow")) ++n;
+        // Shown rows and the ones the list keeps for reuse.
+        if (QByteArray(child->metaObject()->className()).startsWith("ExitListRow")) ++n;
     }
     return n;
 }
 
 // Sends one event per frame, each after the previous frame was on screen; returns the time
-// from each event to its frame, in ms. `before` runs before each event.
+// from each event that moved the list to its frame, in ms.
 template <class MakeEvent>
 std::vector<double> frame_times(QQuickWindow* window, int frames, MakeEvent make_event, int* max_rows,
                                 QQuickItem* list) {
@@ -147,7 +157,10 @@ std::vector<double> frame_times(QQuickWindow* window, int frames, MakeEvent make
         QTimer::singleShot(2000, &loop, &QEventLoop::quit);
         QElapsedTimer t;
         t.start();
+        const qreal before = list->property("contentY").toReal();
         make_event(i);
+        // An event that moves nothing asks for no frame.
+        if (list->property("contentY").toReal() == before) continue;
         loop.exec();
         times.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
         *max_rows = std::max(*max_rows, instantiated_rows(list));
@@ -205,9 +218,12 @@ int run(int argc, char** argv) {
     }
 
     QQuickItem* root = window->contentItem();
-    auto* list = root->findChild<QQuickItem*>(QStringLiteral("exit_list"));
-    auto* field = root->findChild<QQuickItem*>(QStringLiteral("text_input"));
-    if (list == nullptr || field == nullptr) return 1;
+    auto* list = find_item(root, QStringLiteral("exit_list"));
+    auto* field = find_item(root, QStringLiteral("text_input"));
+    if (list == nullptr || field == nullptr) {
+        std::fprintf(stderr, "exit_picker_frames: the exit list is missing\n");
+        return 1;
+    }
     int max_rows = instantiated_rows(list);
     std::printf("exits %d, rows in the model %d, window %dx%d, list %gx%g px\n", o.exits,
                 w.exit_rows().rowCount(), o.width, o.height, list->width(), list->height());
@@ -259,8 +275,12 @@ int run(int argc, char** argv) {
     };
     print("wheel, one row a frame", stats_of(frame_times(window, 600, wheel, &max_rows, list)));
 
-    auto* strip = root->findChild<QQuickItem*>(QStringLiteral("scroll_strip_touch"));
+    auto* strip = find_item(root, QStringLiteral("scroll_strip_touch"));
     if (strip != nullptr) {
+        // From the top, the pointer on the thumb: each pixel down the strip is a new offset.
+        list->setProperty("contentY", list->property("originY"));
+        field->setFocus(false);
+        wait_for_frame(window);
         const QPointF top = strip->mapToScene(QPointF(5, 11));
         QMouseEvent down(QEvent::MouseButtonPress, top, window->mapToGlobal(top), Qt::LeftButton, Qt::LeftButton,
                          Qt::NoModifier);
