@@ -74,7 +74,8 @@ Rectangle {
                     anchors.fill: parent
                     sourceComponent: Image {
                         objectName: "flag_image"
-                        source: "image://flags/" + header.key
+                        // A reused row may see its new key before its new has_flag.
+                        source: header.has_flag ? "image://flags/" + header.key : ""
                         fillMode: Image.Stretch
                         smooth: true
                         Accessible.role: Accessible.Graphic

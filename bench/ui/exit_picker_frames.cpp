@@ -259,7 +259,24 @@ int run(int argc, char** argv) {
         refilter_exits(w);
         wait_for_frame(window);
     }
-    print("keystroke: catalogue refresh", stats_of(refresh));
+    // The same refreshes with no view on the rows: the catalogue's own share.
+    {
+        MainWindow bare;
+        std::vector<double> alone;
+        for (int round = 0; round < 3; ++round) {
+            for (int k = 1; k <= typed.size() + 1; ++k) {
+                bare.set_search_text(k <= typed.size() ? typed.left(k) : typed.left(typed.size() - 1));
+                QElapsedTimer t;
+                t.start();
+                refilter_exits(bare);
+                alone.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+            }
+            bare.set_search_text(QString());
+            refilter_exits(bare);
+        }
+        print("keystroke: catalogue alone", stats_of(alone));
+    }
+    print("keystroke: handler with the view", stats_of(refresh));
     print("keystroke: refresh + frame", stats_of(to_frame));
 
     // Scrolling through the whole opened list ("city" keeps every group open).
