@@ -19,8 +19,8 @@ Item {
 
     objectName: "exit_picker"
 
-    function store_filter_text() {
-        MainWindow.search_text = body.filter_text
+    function store_filter_text(text) {
+        MainWindow.search_text = text
     }
 
     ColumnLayout {
@@ -52,12 +52,12 @@ Item {
                 pending_exit_id: MainWindow.pending_exit_id
                 total_count: MainWindow.total_count
                 // The field's side of the two-way link with search_text (the facade's side is
-                // the Binding below). The field reports an edit before its new text, so the
-                // text is stored first: the handler reads search_text.
-                onFilter_textChanged: page.store_filter_text()
+                // the Binding below). The field reports an edit before it takes the new text,
+                // so the edit's text is stored first: the handler reads search_text.
+                onFilter_textChanged: page.store_filter_text(filter_text)
                 onBack_to_tunnel: MainWindow.back_to_tunnel()
                 onSearch_edited: (text) => {
-                    page.store_filter_text()
+                    page.store_filter_text(text)
                     MainWindow.search_edited(text)
                 }
                 onSet_kind_filter: (kind) => MainWindow.set_kind_filter(kind)
