@@ -1,9 +1,9 @@
 // The exit picker with a generated catalogue on a real window: how many rows exist, how long a
 // keystroke in the filter takes until its frame is on screen (the catalogue's refresh plus the
 // frame), and the frame times of wheel and scroll-strip scrolling. Run under Xvfb:
-//   exit_picker_frames [--exits N] [--sample] [--width W] [--height H] [--grab out.png]
-// --sample shows a small list of real places (for screenshots); --grab writes the window's
-// picture and ends.
+//   exit_picker_frames [--exits N] [--sample] [--filter TEXT] [--width W] [--height H] [--grab out.png]
+// --sample shows a small list of real places (for screenshots), --filter types a filter
+// first; --grab writes the window's picture and ends.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -39,6 +39,7 @@ struct Options {
     int width = 1100;
     int height = 720;
     std::string grab;
+    std::string filter;
 };
 
 Options parse(int argc, char** argv) {
@@ -50,6 +51,7 @@ Options parse(int argc, char** argv) {
         else if (a == "--width") o.width = std::atoi(argv[++i]);
         else if (a == "--height") o.height = std::atoi(argv[++i]);
         else if (a == "--grab") o.grab = argv[++i];
+        else if (a == "--filter") o.filter = argv[++i];
     }
     return o;
 }
@@ -195,6 +197,7 @@ int run(int argc, char** argv) {
     const std::int64_t current = exits[exits.size() / 3].id;
     store_catalogue_exits(exits);
     w.set_current_exit_id(current);
+    w.set_search_text(QString::fromStdString(o.filter));
     refilter_exits(w);
     if (o.sample) {
         w.set_current_exit_key(QStringLiteral("de"));
