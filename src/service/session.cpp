@@ -3,14 +3,13 @@
 #include <sodium.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "common/utf8.h"
 #include "platform/data_protection.h"
 #include "platform/folders.h"
 #include "platform/os_error.h"
+#include "platform/private_file.h"
 #include "service/base64.h"
 #include "service/session_record.h"
 
@@ -52,39 +51,8 @@ bool unprotect_value(std::string& value) {
 
 fs::path session_path(const std::string& dir) { return fs::path(dir) / SESSION_FILE; }
 
-std::optional<std::string> read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
-}
-
-// The new content goes to a file beside the old one and is renamed over it, so a crash while
-// writing leaves the previous session whole.
-Status<> replace_file(const fs::path& path, const std::string& content) {
-    fs::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (out) out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        if (out) out.flush();
-        if (!out) {
-            const std::string cause = last_os_error_text();
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            return fail("writing " + path.string() + ": " + cause);
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return fail("writing " + path.string() + ": " + os_error_text(ec.value()));
-    }
-    return ok_status();
-}
+// Far above any real session: a larger file is not ours.
+constexpr std::size_t SESSION_FILE_LIMIT = 1 << 20;
 
 Result<std::string> session_text(const Session& s) {
     using Json = nlohmann::ordered_json;
@@ -110,16 +78,14 @@ Result<std::string> config_dir() {
     auto base = roaming_app_data_dir();
     if (!base) return fail("no configuration directory on this system");
     const fs::path dir = *base / "OstrelVPN" / "ostrel" / "config";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return fail("creating " + dir.string() + ": " + os_error_text(ec.value()));
+    if (auto made = create_private_dir(dir); !made) return fail("creating " + dir.string() + ": " + made.error());
     return dir.string();
 }
 
 std::optional<Session> load_session() {
     auto dir = config_dir();
     if (!dir) return std::nullopt;
-    const auto text = read_file(session_path(*dir));
+    const auto text = read_regular_file(session_path(*dir), SESSION_FILE_LIMIT);
     if (!text || !is_valid_utf8(*text)) return std::nullopt;
     auto parsed = parse_session(*text);
     if (!parsed) return std::nullopt;
@@ -140,7 +106,12 @@ Status<> save_session(const Session& session) {
     const fs::path path = session_path(*dir);
     auto text = session_text(session);
     if (!text) return fail("writing " + path.string() + ": " + text.error());
-    return replace_file(path, *text);
+    // Written beside the old file and renamed over it, so a crash while writing leaves the
+    // previous session whole.
+    if (auto written = replace_private_file(path, *text); !written) {
+        return fail("writing " + path.string() + ": " + written.error());
+    }
+    return ok_status();
 }
 
 Status<> remove_session() {
