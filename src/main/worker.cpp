@@ -58,12 +58,20 @@ private:
         session.public_key = keys->public_key;
         take_device(session, granted->device);
 
+        // From here on the device is registered: a failing step logs it out again, or repeated
+        // failures would fill the account's device limit with devices no one holds a key of.
         auto account = command_.get_account(session.token);
-        if (!account) return post_error(account.error());
+        if (!account) return forget_new_device(session.token, api_error_text(account.error()));
         auto relay = fetch_entry_relay(command_);
-        if (!relay) return post_error(relay.error());
-        if (auto saved = save_session(session); !saved) return post_error(saved.error());
+        if (!relay) return forget_new_device(session.token, relay.error());
+        if (auto saved = save_session(session); !saved) return forget_new_device(session.token, saved.error());
         post(WorkerEvent::SessionReady{std::move(*relay), std::move(*account), std::move(session)});
+    }
+
+    // Best effort: a failing logout changes nothing of what the user is told.
+    void forget_new_device(const std::string& token, const std::string& error) {
+        (void)command_.logout(token);
+        post_error(error);
     }
 
     void handle(const WorkerCommand::ChooseExit& command) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "main/worker.h"
 #include "service/demo_service_fixture.h"
@@ -96,6 +97,48 @@ TEST_F(WorkerAgainstDemoService, ServiceFailuresReachTheUserAsOneText) {
     ASSERT_EQ(kinds(), (std::vector<std::size_t>{ERROR_TEXT}));
     EXPECT_EQ(std::get<WorkerEvent::ErrorText>(events[0].value).text, "the service answered 502 Bad Gateway");
     EXPECT_FALSE(load_session().has_value());
+}
+
+// A sign-in that fails after the device was registered logs the new device out again, so that
+// failures never fill the account's device limit; the original error is the one shown.
+TEST_F(WorkerAgainstDemoService, AFailedSignInLeavesNoDeviceOnTheService) {
+    const fs::path session_file = dir / "OstrelVPN" / "ostrel" / "config" / "session.json";
+    const struct {
+        const char* step;
+        std::function<void()> arrange;
+        std::string error;
+    } cases[] = {
+        {"account", [&] { service->script({{"path", "/api/v1/account"}, {"status", 500}}); },
+         "the service answered 500 Internal Server Error"},
+        {"relays", [&] { service->script({{"path", "/api/v1/relays"}, {"status", 502}}); },
+         "the service answered 502 Bad Gateway"},
+        {"no relay", [&] { service->script({{"path", "/api/v1/relays"}, {"json", nlohmann::json::array()}}); },
+         NO_ENTRY_NODE_TEXT},
+        {"save", [&] { fs::create_directories(session_file / "in-the-way"); }, ""},
+        {"save, and the logout fails too",
+         [&] {
+             fs::create_directories(session_file / "in-the-way");
+             service->script({{"path", "/api/v1/logout"}, {"status", 500}});
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        events.clear();
+        service->clear();
+        c.arrange();
+        run({{WorkerCommand::SignIn{service->account()}}});
+        ASSERT_EQ(kinds(), (std::vector<std::size_t>{ERROR_TEXT})) << c.step;
+        const std::string& text = std::get<WorkerEvent::ErrorText>(events[0].value).text;
+        if (c.error.empty()) {
+            EXPECT_EQ(text.rfind("writing " + session_file.string() + ": ", 0), 0u) << c.step << ": " << text;
+        } else {
+            EXPECT_EQ(text, c.error) << c.step;
+        }
+        const auto devices = service->state()["accounts"][service->account()]["devices"];
+        const bool logout_fails = std::string(c.step).find("logout fails") != std::string::npos;
+        EXPECT_EQ(devices.size(), logout_fails ? 1u : 0u) << c.step;
+        fs::remove_all(session_file);
+    }
 }
 
 }  // namespace
