@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "catalogue/exit_catalogue.h"
+#include "common/utf8.h"
 #include "catalogue/places.h"
 #include "ui/main_window.h"
 #include "win32_frame/window_frame.h"
@@ -98,9 +99,10 @@ void show_exit_picker(MainWindow& window, bool can_return_to_tunnel) {
     window.set_current_screen(Screen::ExitPicker);
 }
 
+// Error texts carry what services and outside programs said: shown only in a safe form.
 void show_notice(MainWindow& window, const std::string& text, bool warning) {
     window.set_notice_is_warning(warning);
-    window.set_notice_text(q(text));
+    window.set_notice_text(q(display_text(text)));
 }
 
 void show_current_exit(MainWindow& window, const std::vector<Exit>& exits) {

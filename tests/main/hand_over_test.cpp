@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "catalogue/exit_catalogue.h"
+#include "common/utf8.h"
 #include "main/events.h"
 #include "main/status_texts.h"
 #include "support/sample_records.h"
@@ -176,6 +177,15 @@ TEST_F(ApplyEvents, ErrorTextIsAWarningAndNeverAnEmptyOne) {
     EXPECT_EQ(w.notice_text(), QStringLiteral("Session expired."));
     apply({WorkerEvent::ErrorText{""}});
     EXPECT_EQ(w.notice_text(), QString::fromUtf8(EMPTY_ERROR_FALLBACK));
+}
+
+// What a service says reaches the banner only in its safe form: one line, no reordering, short.
+TEST_F(ApplyEvents, AnErrorTextIsShownInItsSafeForm) {
+    apply({WorkerEvent::ErrorText{"Blocked:\n\xE2\x80\xAEmoc.live" + std::string(5000, 'x')}});
+    const QString shown = w.notice_text();
+    EXPECT_TRUE(shown.startsWith(QString::fromUtf8("Blocked: \xEF\xBF\xBDmoc.live"))) << shown.toStdString();
+    EXPECT_EQ(shown.toStdU32String().size(), DISPLAY_TEXT_LIMIT);
+    EXPECT_TRUE(shown.endsWith(QString::fromUtf8("\xE2\x80\xA6")));
 }
 
 struct ApplyStatus : ::testing::Test {
