@@ -88,7 +88,7 @@ void show_account_line(MainWindow& window, const Account& account) {
     window.set_account_status(q(account_line(account)));
 }
 
-void show_session_identity(MainWindow& window, const Session& session) {
+void show_session_identity(MainWindow& window, const SessionIdentity& session) {
     window.set_device_name(q(session.device_name));
     window.set_tunnel_address(q(session.tunnel_ip));
     window.set_current_exit_id(session.exit_id.value_or(-1));

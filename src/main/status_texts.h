@@ -22,7 +22,7 @@ std::string account_line(const Account& account);
 
 void show_tunnel_status(MainWindow& window, TunnelStatus status, const TunnelStats& stats);
 void show_account_line(MainWindow& window, const Account& account);
-void show_session_identity(MainWindow& window, const Session& session);
+void show_session_identity(MainWindow& window, const SessionIdentity& session);
 void show_exit_picker(MainWindow& window, bool can_return_to_tunnel);
 void show_notice(MainWindow& window, const std::string& text, bool warning);
 void show_current_exit(MainWindow& window, const std::vector<Exit>& exits);

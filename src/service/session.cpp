@@ -21,30 +21,25 @@ namespace fs = std::filesystem;
 // Begins every protected value in the file; no account number, token or Base64 key begins so.
 constexpr std::string_view PROTECTED_MARKER = "protected:";
 
-void wipe(std::string& s) {
-    sodium_memzero(s.data(), s.size());
-    s.clear();
-}
-
 void wipe(std::vector<std::uint8_t>& bytes) { sodium_memzero(bytes.data(), bytes.size()); }
 
-Result<std::string> protect_value(const std::string& plain) {
+Result<std::string> protect_value(const Secret& plain) {
     auto sealed = protect_for_user(
-        std::span(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()));
+        std::span(reinterpret_cast<const std::uint8_t*>(plain.view().data()), plain.view().size()));
     if (!sealed) return fail(std::move(sealed).error());
     return std::string(PROTECTED_MARKER) + base64_encode(*sealed);
 }
 
 // The plain value of a stored one; a value without the marker is plain already.
-bool unprotect_value(std::string& value) {
-    if (!value.starts_with(PROTECTED_MARKER)) return true;
-    const auto sealed = base64_decode(std::string_view(value).substr(PROTECTED_MARKER.size()));
+bool unprotect_value(Secret& value) {
+    if (!value.view().starts_with(PROTECTED_MARKER)) return true;
+    const auto sealed = base64_decode(value.view().substr(PROTECTED_MARKER.size()));
     if (!sealed) return false;
     auto plain = unprotect_for_user(*sealed);
     if (!plain) return false;
     const std::string_view text(reinterpret_cast<const char*>(plain->data()), plain->size());
     const bool valid = is_valid_utf8(text);
-    if (valid) value.assign(text);
+    if (valid) value = Secret(std::string(text));
     wipe(*plain);
     return valid;
 }
@@ -85,19 +80,18 @@ Result<std::string> config_dir() {
 std::optional<Session> load_session() {
     auto dir = config_dir();
     if (!dir) return std::nullopt;
-    const auto text = read_regular_file(session_path(*dir), SESSION_FILE_LIMIT);
-    if (!text || !is_valid_utf8(*text)) return std::nullopt;
-    auto parsed = parse_session(*text);
+    auto read = read_regular_file(session_path(*dir), SESSION_FILE_LIMIT);
+    if (!read) return std::nullopt;
+    const Secret text(std::move(*read));  // a file in plain form holds the secrets as they are
+    if (!is_valid_utf8(text.view())) return std::nullopt;
+    auto parsed = parse_session(text.view());
     if (!parsed) return std::nullopt;
     Session session = std::move(parsed).value();
-    if (unprotect_value(session.account_number) && unprotect_value(session.token) &&
-        unprotect_value(session.private_key)) {
-        return session;
+    if (!unprotect_value(session.account_number) || !unprotect_value(session.token) ||
+        !unprotect_value(session.private_key)) {
+        return std::nullopt;
     }
-    wipe(session.account_number);
-    wipe(session.token);
-    wipe(session.private_key);
-    return std::nullopt;
+    return session;
 }
 
 Status<> save_session(const Session& session) {

@@ -76,7 +76,8 @@ Status<> service_up_using(const ServiceSystem& system, const TunnelConfig& confi
     } else {
         unpin_relay_route_using(system);
     }
-    if (auto written = write_protected_file(conf, wireguard_config_text(config)); !written) {
+    const Secret text(wireguard_config_text(config));  // it holds the private key
+    if (auto written = write_protected_file(conf, text.view()); !written) {
         return fail("writing " + path_to_utf8(conf) + ": " + written.error());
     }
 

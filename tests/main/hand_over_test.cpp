@@ -94,7 +94,7 @@ TEST_F(ApplyEvents, SessionReadyShowsTheSessionAndOpensTheExitPicker) {
     w.set_notice_text(QStringLiteral("old"));
     w.set_can_return_to_tunnel(true);
     PropertyRecorder rec(w);
-    Session s;
+    SessionIdentity s;
     s.device_name = "quiet fox";
     s.tunnel_ip = "10.64.1.2/32";
     Account a{"2027-01-14T00:00:00Z", true, 2, 5};

@@ -65,9 +65,9 @@ TEST(KeyPair, FreshX25519PairInBase64) {
     ASSERT_TRUE(a && b);
     EXPECT_NE(a->private_key, b->private_key);
     for (const KeyPair* pair : {&*a, &*b}) {
-        ASSERT_EQ(pair->private_key.size(), 44u);
+        ASSERT_EQ(pair->private_key.view().size(), 44u);
         ASSERT_EQ(pair->public_key.size(), 44u);
-        const auto secret = base64_decode(pair->private_key);
+        const auto secret = base64_decode(pair->private_key.view());
         ASSERT_TRUE(secret);
         ASSERT_EQ(secret->size(), 32u);
         unsigned char expected[32];
@@ -100,7 +100,7 @@ TEST_F(SessionFile, WritesTheFixedLayoutAndReadsItBack) {
     const char* keys[] = {"account_number", "token", "private_key"};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(lines[1 + i].rfind(std::string("  \"") + keys[i] + "\": \"protected:", 0), 0u) << lines[1 + i];
-        EXPECT_EQ(lines[1 + i].find(i == 0 ? s.account_number : i == 1 ? s.token : s.private_key), std::string::npos);
+        EXPECT_EQ(lines[1 + i].find((i == 0 ? s.account_number : i == 1 ? s.token : s.private_key).str()), std::string::npos);
     }
     EXPECT_EQ(lines[4], "  \"public_key\": \"pub=\",");
     EXPECT_EQ(lines[5], "  \"device_id\": 42,");
