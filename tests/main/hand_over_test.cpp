@@ -9,6 +9,7 @@
 #include "catalogue/exit_catalogue.h"
 #include "common/utf8.h"
 #include "main/events.h"
+#include "catalogue/current_exit.h"
 #include "main/status_texts.h"
 #include "support/sample_records.h"
 #include "main/ui_dispatch.h"
