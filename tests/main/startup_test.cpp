@@ -48,7 +48,10 @@ struct ProcessTest : ::testing::Test {
         ASSERT_FALSE(dir.empty());
         unsetenv("OSTREL_RENDERER");
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        unsetenv("TMPDIR");
+        fs::remove_all(dir);
+    }
 
     static pid_t start(const std::vector<std::string>& argv) { return test::start_process(argv); }
 };
@@ -69,11 +72,15 @@ TEST_F(ProcessTest, QuitEndsARunningCopyWhichShutsDownCleanly) {
     EXPECT_EQ(wait_exit(app), 0);
 }
 
+// The runtime folder is open to others here, so the running copy listens in a private folder
+// of its own (under TMPDIR) that the other user cannot enter.
 TEST_F(ProcessTest, AnotherUserCannotQuitTheRunningCopy) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     chmod(dir.c_str(), 0755);
     const pid_t app = start({OSTREL_APP_PATH});
-    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "ostrel-desktop.quit"); }, 20s));
+    const fs::path socket = dir / ("ostrel-" + std::to_string(getuid())) / "ostrel-desktop.quit";
+    ASSERT_TRUE(wait_until([&] { return fs::exists(socket); }, 20s));
+    EXPECT_FALSE(fs::exists(dir / "ostrel-desktop.quit"));
     const pid_t other = start({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
                                OSTREL_APP_PATH, "--quit"});
     EXPECT_EQ(wait_exit(other), 0);
