@@ -3,7 +3,7 @@
 #include "catalogue/exit_catalogue.h"
 #include "main/events.h"
 #include "main/status_texts.h"
-#include "main/ui_dispatch.h"
+#include "ui/ui_dispatch.h"
 #include "ui/main_window.h"
 
 namespace ostrel {

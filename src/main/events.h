@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "main/weak_window.h"
+#include "ui/weak_window.h"
 #include "service/records.h"
 #include "service/session.h"
 #include "tunnel/tunnel.h"

@@ -10,7 +10,7 @@
 #include "main/events.h"
 #include "main/status_texts.h"
 #include "support/sample_records.h"
-#include "main/ui_dispatch.h"
+#include "ui/ui_dispatch.h"
 #include "support/property_recorder.h"
 
 namespace ostrel {

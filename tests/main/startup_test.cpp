@@ -12,8 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "main/quit_command.h"
 #include "main/renderer.h"
 #include "main/startup.h"
+#include "platform/instance_quit.h"
 
 namespace ostrel {
 namespace {
@@ -92,6 +94,25 @@ TEST_F(ProcessTest, QuitEndsARunningCopyWhichShutsDownCleanly) {
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_EQ(wait_exit(start({OSTREL_APP_PATH, "other", "--quit"})), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
+    EXPECT_EQ(wait_exit(app), 0);
+}
+
+TEST_F(ProcessTest, QuitSaysSoAndFailsWhenTheRunningCopyStays) {
+    // A copy that takes the request and goes on running.
+    start_quit_listener([] {});
+    ASSERT_TRUE(wait_until([&] { return running_instance_found(); }, 5s));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_quit_command(300ms), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error: the running OstrelVPN was asked to quit but is still running after 300 ms\n");
+    EXPECT_EQ(request_running_instance_quit(0ms), QuitOutcome::StillRunning);
+}
+
+TEST_F(ProcessTest, QuitOutcomes) {
+    EXPECT_EQ(request_running_instance_quit(QUIT_WAIT_LIMIT), QuitOutcome::NoneRunning);
+    const pid_t app = start({OSTREL_APP_PATH});
+    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "ostrel-desktop.quit"); }, 20s));
+    EXPECT_EQ(request_running_instance_quit(QUIT_WAIT_LIMIT), QuitOutcome::Ended);
     EXPECT_EQ(wait_exit(app), 0);
 }
 
