@@ -70,6 +70,11 @@ void remove_tray_icon(HWND hwnd) {
     shell()(NIM_DELETE, &record);
 }
 
+void remove_tray_icon(FrameHost& host) {
+    const NativeWindow native = host.native_window();
+    if (native.kind == NativeWindow::Kind::Win32) remove_tray_icon(static_cast<HWND>(native.handle));
+}
+
 void set_tray_tooltip(FrameHost& host, std::string_view text) {
     const NativeWindow native = host.native_window();
     if (native.kind != NativeWindow::Kind::Win32) return;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "win32_frame/frame_host.h"
+#include "win32_frame/frame_win32_api.h"
 
 namespace ostrel::win32 {
 
@@ -20,8 +21,6 @@ NOTIFYICONDATAW tray_record(TrayCall call, HWND hwnd, std::string_view tip, HICO
 // NIM_ADD with the program's icon (resource 1) and the tooltip APP_TITLE; whether it succeeded.
 bool add_tray_icon(HWND hwnd);
 void remove_tray_icon(HWND hwnd);
-// NIM_MODIFY of the tooltip; nothing without a Win32 handle, failures ignored.
-void set_tray_tooltip(FrameHost& host, std::string_view text);
 // Adds the icon, retrying every TRAY_RETRY_DELAY while the shell refuses it.
 void ensure_tray_icon(const std::shared_ptr<FrameHost>& host, unsigned retries);
 

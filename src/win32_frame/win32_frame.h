@@ -9,6 +9,7 @@
 
 #include "win32_frame/frame_constants.h"
 #include "win32_frame/frame_host.h"
+#include "win32_frame/frame_win32_api.h"
 
 namespace ostrel::win32 {
 
@@ -24,10 +25,6 @@ struct FrameState {
 };
 
 inline constexpr UINT_PTR FRAME_SUBCLASS_ID = 1;
-
-// Waits for the native window (the host's one-shot timers), installs the frame, the window
-// icons and the tray icon on it, and shows the window; the fallback runs when showing fails.
-void setup_window_frame(const std::shared_ptr<FrameHost>& host, bool translucent, std::function<void()> fallback);
 
 // The set-up's steps on the Win32 handle, before the window is shown.
 void install_window_frame(const std::shared_ptr<FrameHost>& host, void* hwnd, bool translucent);
