@@ -3,17 +3,16 @@
 #include <QMenu>
 #include <QQuickWindow>
 #include <QSystemTrayIcon>
-#include <QTimer>
 
 #include <memory>
 
 #include "platform/instance_quit.h"
-#include "tunnel/tunnel.h"
 #include "ui/main_window.h"
 #include "ui/ui_dispatch.h"
 #include "ui/weak_window.h"
 #include "ui/window_host.h"
 #include "win32_frame/frame_math.h"
+#include "win32_frame/frame_qt_host.h"
 #include "win32_frame/frame_quit.h"
 #include "win32_frame/frame_schedule.h"
 #include "win32_frame/window_frame.h"
@@ -49,27 +48,20 @@ void show_main_window() {
     }
 }
 
-class StandInHost final : public FrameHost {
+class StandInHost final : public QtFrameHostBase {
 public:
-    StandInHost(const WeakWindow& window, bool translucent) : window_(window), translucent_(translucent) {}
+    StandInHost(const WeakWindow& window, bool translucent) : QtFrameHostBase(window), translucent_(translucent) {}
 
     NativeWindow native_window() override {
         if (window_.upgrade() == nullptr || window_adapter() == nullptr) return {};
         return {NativeWindow::Kind::Other, nullptr};
     }
-    bool window_alive() override { return window_.upgrade() != nullptr; }
     std::optional<CaptionOutputs> caption_outputs() override { return std::nullopt; }
     void set_hovered_caption_button(int) override {}
     void set_window_maximized(bool) override {}
     bool show_window() override;
-    void quit_event_loop() override { QCoreApplication::quit(); }
-    void ensure_tunnel_down() override { ostrel::ensure_tunnel_down(); }
-    void call_later(std::chrono::milliseconds delay, std::function<void()> task) override {
-        QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));
-    }
 
 private:
-    WeakWindow window_;
     bool translucent_;
 };
 

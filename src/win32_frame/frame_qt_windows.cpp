@@ -2,14 +2,12 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSurfaceFormat>
-#include <QTimer>
 
 #include <memory>
 
-#include "tunnel/tunnel.h"
 #include "ui/main_window.h"
-#include "ui/weak_window.h"
 #include "ui/window_host.h"
+#include "win32_frame/frame_qt_host.h"
 #include "win32_frame/frame_win32_api.h"
 #include "win32_frame/window_frame.h"
 
@@ -18,9 +16,9 @@
 namespace ostrel {
 namespace {
 
-class QtFrameHost final : public FrameHost {
+class QtFrameHost final : public QtFrameHostBase {
 public:
-    explicit QtFrameHost(const WeakWindow& window) : window_(window) {}
+    using QtFrameHostBase::QtFrameHostBase;
 
     NativeWindow native_window() override {
         QQuickWindow* w = window_adapter();
@@ -30,8 +28,6 @@ public:
         if (QGuiApplication::platformName() != QLatin1String("windows")) return {NativeWindow::Kind::Other, nullptr};
         return {NativeWindow::Kind::Win32, reinterpret_cast<void*>(id)};
     }
-
-    bool window_alive() override { return window_.upgrade() != nullptr; }
 
     std::optional<CaptionOutputs> caption_outputs() override {
         MainWindow* m = window_.upgrade();
@@ -54,17 +50,6 @@ public:
         w->show();
         return w->isVisible();
     }
-
-    void quit_event_loop() override { QCoreApplication::quit(); }
-
-    void ensure_tunnel_down() override { ostrel::ensure_tunnel_down(); }
-
-    void call_later(std::chrono::milliseconds delay, std::function<void()> task) override {
-        QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));
-    }
-
-private:
-    WeakWindow window_;
 };
 
 std::shared_ptr<QtFrameHost>& frame_host() {
