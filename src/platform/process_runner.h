@@ -20,6 +20,12 @@ inline constexpr std::string_view GATEWAY_QUERY =
     "(Get-NetRoute -DestinationPrefix '0.0.0.0/0' -ErrorAction SilentlyContinue | Sort-Object "
     "RouteMetric | Select-Object -First 1).NextHop";
 
+// The same for IPv6: prints the next hop and the interface index of the IPv6 default route with
+// the lowest route metric, separated by a space (an IPv6 next hop is only known with its link).
+inline constexpr std::string_view GATEWAY_QUERY_V6 =
+    "Get-NetRoute -DestinationPrefix '::/0' -ErrorAction SilentlyContinue | Sort-Object RouteMetric | "
+    "Select-Object -First 1 | ForEach-Object { $_.NextHop + ' ' + $_.ifIndex }";
+
 struct CommandOutput {
     std::optional<int> exit_code;  // none when the program ended without one (killed)
     std::string out;

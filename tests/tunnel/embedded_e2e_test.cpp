@@ -1,17 +1,28 @@
 // End to end: the embedded tunnel from a client network namespace, through a router namespace,
 // to a wireguard-go relay in a third namespace. The test process moves itself into a fresh
 // namespace first and never touches the root namespace.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/if_packet.h>
+#include <net/ethernet.h>
 #include <net/if.h>
+#include <netinet/ip.h>
+#include <netinet/ip6.h>
+#include <netinet/udp.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -35,6 +46,13 @@ const std::string RELAY_IP = "10.99.2.2";
 const std::string ROUTER_CLIENT_SIDE = "10.99.1.1";
 const std::string CLIENT_TUNNEL_IP = "10.64.1.2";
 const std::string TUNNEL_DNS = "10.64.0.1";
+const std::string CLIENT_TUNNEL_IP6 = "fc00:bbbb:bbbb:bb01::2";
+const std::string TUNNEL_DNS6 = "fda8:75e8:355::1";
+// The uplink is dual-stack; these lie beyond the router, outside the tunnel.
+const std::string RELAY_IP6 = "fd99:2::2";
+const std::string ROUTER_CLIENT_SIDE6 = "fd99:1::1";
+const std::string OUTSIDE_IP = "10.99.2.1";
+const std::string OUTSIDE_IP6 = "fd99:2::1";
 
 std::string inode_of(const char* path) {
     std::error_code ec;
@@ -60,7 +78,97 @@ void must(const std::string& program, const Args& args) {
 
 std::string client_routes() { return run("ip", {"-4", "route", "show"}).out; }
 
+std::string client_routes6() { return run("ip", {"-6", "route", "show"}).out; }
+
 bool adapter_exists() { return ::if_nametoindex("ostrel") != 0; }
+
+// Watches the packets this namespace sends on its uplink and keeps every IP packet to an address
+// beyond the link that is not the tunnel's own UDP to the relay: what would leave in the clear.
+class UplinkWatch {
+public:
+    UplinkWatch(const std::string& uplink, std::vector<std::string> relay_endpoints)
+        : relays_(std::move(relay_endpoints)) {
+        fd_ = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_ALL));
+        sockaddr_ll where{};
+        where.sll_family = AF_PACKET;
+        where.sll_protocol = htons(ETH_P_ALL);
+        where.sll_ifindex = static_cast<int>(::if_nametoindex(uplink.c_str()));
+        ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&where), sizeof(where)) == 0;
+        if (ok_) reader_ = std::thread([this] { read(); });
+    }
+    ~UplinkWatch() {
+        done_ = true;
+        if (reader_.joinable()) reader_.join();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool ok() const { return ok_; }
+    std::vector<std::string> leaks() {
+        std::lock_guard lock(mutex_);
+        return leaks_;
+    }
+
+private:
+    void read() {
+        std::uint8_t packet[2048];
+        while (!done_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            sockaddr_ll from{};
+            socklen_t length = sizeof(from);
+            const ssize_t n = ::recvfrom(fd_, packet, sizeof(packet), 0, reinterpret_cast<sockaddr*>(&from), &length);
+            if (n <= 0 || from.sll_pkttype != PACKET_OUTGOING) continue;
+            if (auto leak = describe(packet, static_cast<std::size_t>(n), ntohs(from.sll_protocol))) {
+                std::lock_guard lock(mutex_);
+                leaks_.push_back(*leak);
+            }
+        }
+    }
+
+    std::optional<std::string> describe(const std::uint8_t* p, std::size_t n, unsigned protocol) const {
+        char text[INET6_ADDRSTRLEN] = {};
+        unsigned next = 0;
+        const std::uint8_t* payload = nullptr;
+        if (protocol == ETH_P_IP && n >= sizeof(iphdr)) {
+            iphdr ip;
+            std::memcpy(&ip, p, sizeof(ip));
+            const std::uint32_t dst = ntohl(ip.daddr);
+            if ((dst >> 28) == 0xE || dst == 0xFFFFFFFF) return std::nullopt;  // multicast, broadcast
+            ::inet_ntop(AF_INET, &ip.daddr, text, sizeof(text));
+            next = ip.protocol;
+            payload = n >= ip.ihl * 4u + sizeof(udphdr) ? p + ip.ihl * 4u : nullptr;
+        } else if (protocol == ETH_P_IPV6 && n >= sizeof(ip6_hdr)) {
+            ip6_hdr ip;
+            std::memcpy(&ip, p, sizeof(ip));
+            const std::uint8_t* dst = ip.ip6_dst.s6_addr;
+            if (dst[0] == 0xFF || (dst[0] == 0xFE && (dst[1] & 0xC0) == 0x80)) return std::nullopt;
+            ::inet_ntop(AF_INET6, &ip.ip6_dst, text, sizeof(text));
+            next = ip.ip6_nxt;
+            payload = n >= sizeof(ip6_hdr) + sizeof(udphdr) ? p + sizeof(ip6_hdr) : nullptr;
+        } else {
+            return std::nullopt;  // ARP and the like
+        }
+        std::string where(text);
+        if (where.starts_with("10.99.1.") || where.starts_with("fd99:1::")) return std::nullopt;  // the link itself
+        if (next == IPPROTO_UDP && payload != nullptr) {
+            udphdr udp;
+            std::memcpy(&udp, payload, sizeof(udp));
+            const std::string endpoint = where + " udp " + std::to_string(ntohs(udp.dest));
+            for (const auto& relay : relays_) {
+                if (endpoint == relay) return std::nullopt;
+            }
+            return endpoint;
+        }
+        return where + " protocol " + std::to_string(next);
+    }
+
+    std::vector<std::string> relays_;
+    int fd_ = -1;
+    bool ok_ = false;
+    std::atomic<bool> done_{false};
+    std::thread reader_;
+    std::mutex mutex_;
+    std::vector<std::string> leaks_;
+};
 
 class EmbeddedTunnelE2E : public ::testing::Test {
 protected:
@@ -105,16 +213,23 @@ protected:
         must("ip", {"addr", "add", "10.99.1.2/24", "dev", "c0"});
         must("ip", {"link", "set", "c0", "up"});
         must("ip", {"route", "add", "default", "via", ROUTER_CLIENT_SIDE});
+        must("ip", {"-6", "addr", "add", "fd99:1::2/64", "dev", "c0", "nodad"});
+        must("ip", {"-6", "route", "add", "default", "via", ROUTER_CLIENT_SIDE6});
         in_router({"ip", "link", "add", "r1", "type", "veth", "peer", "name", "y0", "netns", relay_});
         in_router({"ip", "addr", "add", "10.99.1.1/24", "dev", "r0"});
         in_router({"ip", "addr", "add", "10.99.2.1/24", "dev", "r1"});
         in_router({"ip", "link", "set", "r0", "up"});
         in_router({"ip", "link", "set", "r1", "up"});
+        in_router({"ip", "-6", "addr", "add", ROUTER_CLIENT_SIDE6 + "/64", "dev", "r0", "nodad"});
+        in_router({"ip", "-6", "addr", "add", OUTSIDE_IP6 + "/64", "dev", "r1", "nodad"});
         in_router({"sysctl", "-q", "-w", "net.ipv4.ip_forward=1"});
+        in_router({"sysctl", "-q", "-w", "net.ipv6.conf.all.forwarding=1"});
         in_relay({"ip", "link", "set", "lo", "up"});
         in_relay({"ip", "addr", "add", RELAY_IP + "/24", "dev", "y0"});
         in_relay({"ip", "link", "set", "y0", "up"});
         in_relay({"ip", "route", "add", "default", "via", "10.99.2.1"});
+        in_relay({"ip", "-6", "addr", "add", RELAY_IP6 + "/64", "dev", "y0", "nodad"});
+        in_relay({"ip", "-6", "route", "add", "default", "via", OUTSIDE_IP6});
 
         client_private_ = wg_genkey();
         relay_private_ = wg_genkey();
@@ -147,10 +262,12 @@ protected:
             return;
         }
         in_relay({"wg", "set", relay_if_, "private-key", relay_key.string(), "listen-port", "51820", "peer",
-                  wg_pubkey(client_private_), "allowed-ips", CLIENT_TUNNEL_IP + "/32"});
+                  wg_pubkey(client_private_), "allowed-ips", CLIENT_TUNNEL_IP + "/32," + CLIENT_TUNNEL_IP6 + "/128"});
         in_relay({"ip", "addr", "add", TUNNEL_DNS + "/32", "dev", relay_if_});
+        in_relay({"ip", "-6", "addr", "add", TUNNEL_DNS6 + "/128", "dev", relay_if_, "nodad"});
         in_relay({"ip", "link", "set", relay_if_, "up"});
         in_relay({"ip", "route", "add", CLIENT_TUNNEL_IP + "/32", "dev", relay_if_});
+        in_relay({"ip", "-6", "route", "add", CLIENT_TUNNEL_IP6 + "/128", "dev", relay_if_});
         ready_ = !setup_failed;
     }
 
@@ -191,13 +308,16 @@ protected:
     static TunnelConfig config(const std::string& endpoint = RELAY_IP + ":51820") {
         // As the worker builds it from the session and the entry relay.
         return TunnelConfig{client_private_,
-                            {CLIENT_TUNNEL_IP + "/32", "fc00:bbbb:bbbb:bb01::2/128"},
+                            {CLIENT_TUNNEL_IP + "/32", CLIENT_TUNNEL_IP6 + "/128"},
                             {"10.64.0.1", "fda8:75e8:355::1"},
                             relay_public_,
                             endpoint};
     }
 
-    static bool ping_dns() { return run("ping", {"-c", "3", "-i", "0.2", "-W", "2", TUNNEL_DNS}).succeeded(); }
+    static bool ping_dns() { return ping(TUNNEL_DNS); }
+    static bool ping(const std::string& address) {
+        return run("ping", {"-c", "3", "-i", "0.2", "-W", "2", address}).succeeded();
+    }
 
     static void expect_nothing_left() {
         EXPECT_FALSE(adapter_exists());
@@ -205,6 +325,9 @@ protected:
         EXPECT_EQ(routes.find("0.0.0.0/1"), std::string::npos) << routes;
         EXPECT_EQ(routes.find("128.0.0.0/1"), std::string::npos) << routes;
         EXPECT_EQ(routes.find(RELAY_IP + " via"), std::string::npos) << routes;
+        const std::string routes6 = client_routes6();
+        EXPECT_EQ(routes6.find("dev ostrel"), std::string::npos) << routes6;
+        EXPECT_EQ(routes6.find(RELAY_IP6 + " via"), std::string::npos) << routes6;
         EXPECT_EQ(tunnel_status(), TunnelStatus::Down);
         EXPECT_EQ(tunnel_stats(), TunnelStats{});
     }
@@ -281,6 +404,68 @@ TEST_F(EmbeddedTunnelE2E, TunnelCarriesTrafficAndIsUndoneByDown) {
     EXPECT_GE(round_trips, 6);  // and their replies were matched
 }
 
+TEST_F(EmbeddedTunnelE2E, NoPacketOfEitherFamilyGoesAroundTheTunnel) {
+    {
+        // The watch sees what leaves without a tunnel.
+        UplinkWatch watch("c0", {RELAY_IP + " udp 51820"});
+        ASSERT_TRUE(watch.ok());
+        EXPECT_TRUE(ping(OUTSIDE_IP));
+        EXPECT_TRUE(ping(OUTSIDE_IP6));
+        std::this_thread::sleep_for(100ms);
+        const auto seen = watch.leaks();
+        EXPECT_NE(std::find(seen.begin(), seen.end(), OUTSIDE_IP + " protocol 1"), seen.end());
+        EXPECT_NE(std::find(seen.begin(), seen.end(), OUTSIDE_IP6 + " protocol 58"), seen.end());
+    }
+    const auto up = tunnel_up(config());
+    ASSERT_TRUE(up.ok()) << up.error();
+    const std::string routes6 = client_routes6();
+    EXPECT_NE(routes6.find("::/1 dev ostrel"), std::string::npos) << routes6;
+    EXPECT_NE(routes6.find("8000::/1 dev ostrel"), std::string::npos) << routes6;
+    {
+        UplinkWatch watch("c0", {RELAY_IP + " udp 51820"});
+        ASSERT_TRUE(watch.ok());
+        EXPECT_TRUE(ping(TUNNEL_DNS));
+        EXPECT_TRUE(ping(TUNNEL_DNS6));
+        // The relay does not forward these: they end in the tunnel, not on the uplink.
+        (void)run("ping", {"-c", "2", "-i", "0.2", "-W", "1", OUTSIDE_IP});
+        (void)run("ping", {"-c", "2", "-i", "0.2", "-W", "1", OUTSIDE_IP6});
+        (void)run("ping", {"-c", "2", "-i", "0.2", "-W", "1", "2001:db8::1"});
+        std::this_thread::sleep_for(100ms);
+        const auto leaks = watch.leaks();
+        EXPECT_TRUE(leaks.empty()) << leaks.size() << " packets in the clear, the first to " << leaks.front();
+    }
+    ASSERT_TRUE(tunnel_down().ok());
+    expect_nothing_left();
+}
+
+TEST_F(EmbeddedTunnelE2E, IpV6RelayIsPinnedThroughTheIpV6Gateway) {
+    const auto up = tunnel_up(config("[" + RELAY_IP6 + "]:51820"));
+    ASSERT_TRUE(up.ok()) << up.error();
+    const std::string routes6 = client_routes6();
+    EXPECT_NE(routes6.find(RELAY_IP6 + " via " + ROUTER_CLIENT_SIDE6 + " dev c0"), std::string::npos) << routes6;
+    UplinkWatch watch("c0", {RELAY_IP6 + " udp 51820"});
+    ASSERT_TRUE(watch.ok());
+    EXPECT_TRUE(ping(TUNNEL_DNS6));
+    EXPECT_TRUE(ping(TUNNEL_DNS));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(watch.leaks().empty()) << watch.leaks().front();
+    ASSERT_TRUE(tunnel_down().ok());
+    expect_nothing_left();
+}
+
+TEST_F(EmbeddedTunnelE2E, RelayRouteThatWasThereBeforeStays) {
+    // An administrator's own host route to the relay.
+    must("ip", {"route", "add", RELAY_IP + "/32", "via", ROUTER_CLIENT_SIDE, "metric", "1"});
+    const auto up = tunnel_up(config());
+    ASSERT_TRUE(up.ok()) << up.error();
+    EXPECT_TRUE(ping_dns());
+    ASSERT_TRUE(tunnel_down().ok());
+    const std::string routes = client_routes();
+    EXPECT_NE(routes.find(RELAY_IP + " via " + ROUTER_CLIENT_SIDE), std::string::npos) << routes;
+    must("ip", {"route", "del", RELAY_IP + "/32", "via", ROUTER_CLIENT_SIDE, "metric", "1"});
+    expect_nothing_left();
+}
+
 TEST_F(EmbeddedTunnelE2E, FailedStartsLeaveNothingBehind) {
     TunnelConfig bad_key = config();
     bad_key.private_key = "not a key";
@@ -295,6 +480,17 @@ TEST_F(EmbeddedTunnelE2E, FailedStartsLeaveNothingBehind) {
     must("ip", {"route", "del", "128.0.0.0/1", "via", ROUTER_CLIENT_SIDE, "metric", "1"});
     ASSERT_FALSE(blocked.ok());
     EXPECT_EQ(blocked.error(), "RTNETLINK answers: File exists");
+    expect_nothing_left();
+
+    // Without a gateway the relay's own datagrams would loop into the tunnel: no start.
+    // (The relay stays reachable through a route of its own network.)
+    must("ip", {"route", "del", "default", "via", ROUTER_CLIENT_SIDE});
+    must("ip", {"route", "add", "10.99.2.0/24", "via", ROUTER_CLIENT_SIDE});
+    const auto no_gateway = tunnel_up(config());
+    must("ip", {"route", "del", "10.99.2.0/24", "via", ROUTER_CLIENT_SIDE});
+    must("ip", {"route", "add", "default", "via", ROUTER_CLIENT_SIDE});
+    ASSERT_FALSE(no_gateway.ok());
+    EXPECT_EQ(no_gateway.error(), "no route to the relay " + RELAY_IP + ": the default gateway was not found");
     expect_nothing_left();
 }
 

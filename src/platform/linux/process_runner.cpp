@@ -161,9 +161,21 @@ std::optional<std::string> resolvectl_program() {
 
 Result<CommandOutput> run_ip(const Args& args) { return spawn_and_wait(ip_program(), args); }
 
-// "powershell" gateway query: the next hop of the IPv4 default route with the lowest metric.
-Result<CommandOutput> default_gateway() {
-    auto shown = run_ip({"-4", "route", "show", "default"});
+std::vector<std::string_view> words_of(std::string_view line) {
+    std::vector<std::string_view> words;
+    for (std::size_t i = 0; i < line.size();) {
+        const auto space = line.find(' ', i);
+        const auto end = space == std::string_view::npos ? line.size() : space;
+        if (end > i) words.push_back(line.substr(i, end - i));
+        i = end + 1;
+    }
+    return words;
+}
+
+// The "powershell" gateway queries: the next hop of the default route of the family with the
+// lowest metric; for IPv6 followed by a space and the index of the interface it lies on.
+Result<CommandOutput> default_gateway(bool v6) {
+    auto shown = run_ip({v6 ? "-6" : "-4", "route", "show", "default"});
     if (!shown || !shown->succeeded()) return shown;
     std::optional<std::string> best;
     long best_metric = LONG_MAX;
@@ -172,52 +184,61 @@ Result<CommandOutput> default_gateway() {
         const auto nl = rest.find('\n');
         const std::string_view line = rest.substr(0, nl);
         rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
-        std::vector<std::string_view> words;
-        for (std::size_t i = 0; i < line.size();) {
-            const auto space = line.find(' ', i);
-            const auto end = space == std::string_view::npos ? line.size() : space;
-            if (end > i) words.push_back(line.substr(i, end - i));
-            i = end + 1;
-        }
-        std::optional<std::string_view> via;
+        const auto words = words_of(line);
+        std::optional<std::string_view> via, dev;
         long metric = 0;
         for (std::size_t i = 0; i + 1 < words.size(); ++i) {
             if (words[i] == "via") via = words[i + 1];
+            if (words[i] == "dev") dev = words[i + 1];
             if (words[i] == "metric") metric = std::strtol(std::string(words[i + 1]).c_str(), nullptr, 10);
         }
-        if (via && metric < best_metric) {
-            best = std::string(*via);
-            best_metric = metric;
+        if (!via || metric >= best_metric) continue;
+        std::string hop(*via);
+        if (v6) {
+            const unsigned index = dev ? ::if_nametoindex(std::string(*dev).c_str()) : 0;
+            if (index == 0) continue;
+            hop += " " + std::to_string(index);
         }
+        best = std::move(hop);
+        best_metric = metric;
     }
     return CommandOutput{0, best ? *best + "\r\n" : "", ""};
 }
 
-// route add R mask 255.255.255.255 G metric 1 / route delete R
+// route add R mask 255.255.255.255 G metric 1 / route delete R [mask 255.255.255.255 G]
 std::optional<Result<CommandOutput>> route_command(const Args& a) {
     if (a.size() == 7 && a[0] == "add" && a[2] == "mask" && a[3] == "255.255.255.255" && a[5] == "metric") {
         const bool v6 = is_ipv6(a[1]);
         return run_ip({v6 ? "-6" : "-4", "route", "add", a[1] + (v6 ? "/128" : "/32"), "via", a[4], "metric", a[6]});
     }
-    if (a.size() == 2 && a[0] == "delete") {
+    if ((a.size() == 2 || (a.size() == 5 && a[2] == "mask" && a[3] == "255.255.255.255")) && a[0] == "delete") {
         const bool v6 = is_ipv6(a[1]);
-        return run_ip({v6 ? "-6" : "-4", "route", "del", a[1] + (v6 ? "/128" : "/32")});
+        Args ip{v6 ? "-6" : "-4", "route", "del", a[1] + (v6 ? "/128" : "/32")};
+        if (a.size() == 5) ip.insert(ip.end(), {"via", a[4]});
+        return run_ip(ip);
     }
     return std::nullopt;
 }
 
-// netsh interface ipv4 add|delete route prefix=P interface=I [metric=1] store=active
+// netsh interface ipv4|ipv6 add route prefix=P interface=I [nexthop=G] metric=1 store=active
+// netsh interface ipv4|ipv6 delete route prefix=P interface=I [nexthop=G] store=active
 std::optional<Result<CommandOutput>> netsh_route(const Args& a) {
-    const bool add = a.size() == 8 && a[2] == "add" && a[6] == "metric=1";
-    const bool del = a.size() == 7 && a[2] == "delete";
-    if (!(add || del) || a[3] != "route" || a.back() != "store=active") return std::nullopt;
+    if (a.size() < 7 || a[3] != "route" || a.back() != "store=active") return std::nullopt;
+    const bool add = a[2] == "add" && a[a.size() - 2] == "metric=1";
+    const bool del = a[2] == "delete";
+    const std::size_t fixed = add ? 8 : 7;  // without the next hop
+    if (!(add || del) || (a.size() != fixed && a.size() != fixed + 1)) return std::nullopt;
     const std::string_view prefix = after(a[4], "prefix=");
     const std::string_view index = after(a[5], "interface=");
-    if (prefix.empty() || index.empty()) return std::nullopt;
+    const std::string_view hop = a.size() == fixed + 1 ? after(a[6], "nexthop=") : std::string_view{};
+    if (prefix.empty() || index.empty() || (a.size() == fixed + 1 && hop.empty())) return std::nullopt;
     const auto name = interface_name(index);
     if (!name) return Result<CommandOutput>(failed_with("Element not found."));
-    if (add) return run_ip({"-4", "route", "add", std::string(prefix), "dev", *name, "metric", "1"});
-    return run_ip({"-4", "route", "del", std::string(prefix), "dev", *name});
+    Args ip{a[1] == "ipv6" ? "-6" : "-4", "route", add ? "add" : "del", std::string(prefix)};
+    if (!hop.empty()) ip.insert(ip.end(), {"via", std::string(hop)});
+    ip.insert(ip.end(), {"dev", *name});
+    if (add) ip.insert(ip.end(), {"metric", "1"});
+    return run_ip(ip);
 }
 
 // The DNS servers resolvectl reports for the interface, in order.
@@ -239,9 +260,10 @@ Result<Args> current_dns(const std::string& resolvectl, const std::string& name)
     return servers;
 }
 
-// netsh interface ipv4 set dnsservers name=I static D primary validate=no
-// netsh interface ipv4 add dnsservers name=I D index=k validate=no
-// netsh interface ipv4 set dnsservers name=I dhcp
+// netsh interface ipv4|ipv6 set dnsservers name=I static D primary validate=no
+// netsh interface ipv4|ipv6 add dnsservers name=I D index=k validate=no
+// netsh interface ipv4|ipv6 set dnsservers name=I dhcp
+// resolvectl keeps one list for both families: each command changes only its family's part.
 std::optional<Result<CommandOutput>> netsh_dns(const Args& a) {
     if (a.size() < 5 || a[3] != "dnsservers") return std::nullopt;
     const bool set_static = a.size() == 9 && a[2] == "set" && a[5] == "static" && a[7] == "primary" &&
@@ -250,6 +272,7 @@ std::optional<Result<CommandOutput>> netsh_dns(const Args& a) {
     const bool dhcp = a.size() == 6 && a[2] == "set" && a[5] == "dhcp";
     const std::string_view index = after(a[4], "name=");
     if (!(set_static || add || dhcp) || index.empty()) return std::nullopt;
+    const bool v6 = a[1] == "ipv6";
     const auto name = interface_name(index);
     if (!name) return Result<CommandOutput>(failed_with("Element not found."));
     const auto resolvectl = resolvectl_program();
@@ -257,21 +280,21 @@ std::optional<Result<CommandOutput>> netsh_dns(const Args& a) {
         return Result<CommandOutput>(
             failed_with("resolvectl is not installed: the DNS servers of " + *name + " were not changed."));
     }
-    if (dhcp) return spawn_and_wait(*resolvectl, {"revert", *name});
+    auto current = current_dns(*resolvectl, *name);
+    if (!current) return Result<CommandOutput>(failed_with(current.error()));
     Args servers;
-    if (add) {
-        auto current = current_dns(*resolvectl, *name);
-        if (!current) return Result<CommandOutput>(failed_with(current.error()));
-        servers = std::move(*current);
+    for (auto& server : *current) {
+        if (add || is_ipv6(server) != v6) servers.push_back(std::move(server));
     }
-    servers.push_back(a[set_static ? 6 : 5]);
+    if (!dhcp) servers.push_back(a[set_static ? 6 : 5]);
+    if (servers.empty()) return spawn_and_wait(*resolvectl, {"revert", *name});
     Args args{"dns", *name};
     args.insert(args.end(), servers.begin(), servers.end());
     return spawn_and_wait(*resolvectl, args);
 }
 
 std::optional<Result<CommandOutput>> netsh_command(const Args& a) {
-    if (a.size() < 4 || a[0] != "interface" || a[1] != "ipv4") return std::nullopt;
+    if (a.size() < 4 || a[0] != "interface" || (a[1] != "ipv4" && a[1] != "ipv6")) return std::nullopt;
     if (auto r = netsh_route(a)) return r;
     return netsh_dns(a);
 }
@@ -284,8 +307,11 @@ CommandOutput net_session() {
 
 std::optional<Result<CommandOutput>> windows_command(const std::string& program, const Args& args) {
     if (program == "net" && args == Args{"session"}) return Result<CommandOutput>(net_session());
-    if (program == "powershell" && args == Args{"-NoProfile", "-NonInteractive", "-Command", std::string(GATEWAY_QUERY)}) {
-        return default_gateway();
+    for (const bool v6 : {false, true}) {
+        const std::string query(v6 ? GATEWAY_QUERY_V6 : GATEWAY_QUERY);
+        if (program == "powershell" && args == Args{"-NoProfile", "-NonInteractive", "-Command", query}) {
+            return default_gateway(v6);
+        }
     }
     if (program == "route") return route_command(args);
     if (program == "netsh") return netsh_command(args);
