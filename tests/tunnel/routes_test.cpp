@@ -75,6 +75,7 @@ TEST(RunCommand, OutputAndFailureTexts) {
         {exited(1, "", "first\r\n  The object already exists.  \r\n \r\n\n"), "The object already exists."},
         {exited(1, "only stdout", " \r\n\t\n"), "netsh interface ipv4 add route prefix=0.0.0.0/1 interface=12 metric=1 store=active failed"},
         {CommandOutput{std::nullopt, "", ""}, "netsh interface ipv4 add route prefix=0.0.0.0/1 interface=12 metric=1 store=active failed"},
+        {CommandOutput{std::nullopt, "", "late\r\n", std::chrono::seconds(10)}, "netsh did not finish in 10 s"},
         {fail(std::string("No such file or directory (os error 2)")), "netsh : No such file or directory (os error 2)"},
     };
     for (const auto& c : cases) {

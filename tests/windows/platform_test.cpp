@@ -136,6 +136,28 @@ TEST(RunCommand, ChildrenStartedAtOnceDoNotHoldEachOthersPipes) {
     EXPECT_EQ((*long_run)->out, "ready\n");
 }
 
+TEST(RunCommand, ProgramPastItsDeadlineIsKilledWithItsChildren) {
+    const auto pid_file = fresh_temp_dir("ostrel-hang") / "pid";
+    const auto started = std::chrono::steady_clock::now();
+    auto run = run_command(child_program(), {"hang", pid_file.string()}, std::chrono::milliseconds(1500));
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(run) << run.error();
+    EXPECT_EQ(run->timed_out, std::chrono::milliseconds(1500));
+    EXPECT_FALSE(run->exit_code.has_value());
+    EXPECT_EQ(run->out, "partial");
+    EXPECT_LT(took, std::chrono::seconds(30));  // it returned at all: the grandchild held the pipes
+    DWORD pid = 0;
+    std::ifstream(pid_file) >> pid;
+    ASSERT_NE(pid, 0u);
+    // The process it started went with it.
+    HANDLE grandchild = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (grandchild != nullptr) {
+        EXPECT_EQ(WaitForSingleObject(grandchild, 5000), WAIT_OBJECT_0);
+        CloseHandle(grandchild);
+    }
+    EXPECT_EQ(deadline_text("netsh", std::chrono::seconds(10)), "netsh did not finish in 10 s");
+}
+
 TEST(RunCommand, FindsSystemProgramsInSystem32) {
     // "net" must start from System32 whatever it answers; Wine ships a "net".
     auto run = run_command("net", {"help"});
