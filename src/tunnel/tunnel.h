@@ -36,6 +36,8 @@ Status<> tunnel_down();
 void ensure_tunnel_down();
 TunnelStatus tunnel_status();
 TunnelStats tunnel_stats();
+// Why the tunnel went down by itself (its adapter or its socket failed for good); none otherwise.
+std::optional<std::string> tunnel_fault();
 bool is_elevated();
 
 }  // namespace ostrel

@@ -14,6 +14,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include <mutex>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -464,6 +466,44 @@ TEST_F(EmbeddedTunnelE2E, RelayRouteThatWasThereBeforeStays) {
     EXPECT_NE(routes.find(RELAY_IP + " via " + ROUTER_CLIENT_SIDE), std::string::npos) << routes;
     must("ip", {"route", "del", RELAY_IP + "/32", "via", ROUTER_CLIENT_SIDE, "metric", "1"});
     expect_nothing_left();
+}
+
+// The CPU time this process used, user and system.
+std::chrono::microseconds process_cpu() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto us = [](const timeval& t) { return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec); };
+    return us(usage.ru_utime) + us(usage.ru_stime);
+}
+
+TEST_F(EmbeddedTunnelE2E, AdapterRemovedUnderTheTunnelIsReportedAndNotSpunOn) {
+    const auto up = tunnel_up(config());
+    ASSERT_TRUE(up.ok()) << up.error();
+    ASSERT_TRUE(ping_dns());
+    const auto removed = std::chrono::steady_clock::now();
+    must("ip", {"link", "del", "ostrel"});
+    auto seen_down = removed;
+    while (tunnel_status() != TunnelStatus::Down && seen_down - removed < 10s) {
+        std::this_thread::sleep_for(10ms);
+        seen_down = std::chrono::steady_clock::now();
+    }
+    ASSERT_EQ(tunnel_status(), TunnelStatus::Down);
+    const auto fault = tunnel_fault();
+    ASSERT_TRUE(fault.has_value());
+    EXPECT_TRUE(fault->starts_with("the tunnel adapter failed: ")) << *fault;
+    // Figures for the record (the status poll reads every 2 s).
+    std::cout << "down " << std::chrono::duration_cast<std::chrono::milliseconds>(seen_down - removed).count()
+              << " ms after the adapter went: " << *fault << "\n";
+
+    const auto before = process_cpu();
+    std::this_thread::sleep_for(1s);
+    const auto used = process_cpu() - before;
+    std::cout << "CPU over the next second: " << used.count() / 1000 << " ms\n";
+    EXPECT_LT(used, 250ms) << "a pump is spinning";
+
+    ASSERT_TRUE(tunnel_down().ok());
+    expect_nothing_left();
+    EXPECT_FALSE(tunnel_fault().has_value());
 }
 
 TEST_F(EmbeddedTunnelE2E, FailedStartsLeaveNothingBehind) {

@@ -39,9 +39,9 @@ public:
     explicit FakeAdapter(Result<std::uint32_t> index) : index_(std::move(index)) {}
     Result<std::string> interface_name() const override { return std::string("ostrel"); }
     Result<std::uint32_t> interface_index() const override { return index_; }
-    Wait wait_readable() override { return Wait::Failed; }
+    WaitResult wait_readable() override { return {Wait::Failed, "not used"}; }
     void wake() override {}
-    std::size_t read_packet(std::span<std::uint8_t>) override { return 0; }
+    PacketIo read_packet(std::span<std::uint8_t>) override { return PacketIo::nothing(); }
     Status<> write_packet(std::span<const std::uint8_t>) override { return ok_status(); }
 
 private:

@@ -438,10 +438,15 @@ public:
         setsockopt(s_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limit_ms), sizeof(limit_ms));
     }
     ~LoopbackPeer() {
-        closesocket(s_);
+        if (s_ != INVALID_SOCKET) closesocket(s_);
         WSACleanup();
     }
     SocketAddress address() const { return {*IpAddress::parse("127.0.0.1"), port_}; }
+    // Frees the port: nobody listens on it any more.
+    void close() {
+        closesocket(s_);
+        s_ = INVALID_SOCKET;
+    }
     // Receives one datagram and sends `reply` back to its sender.
     std::string answer(const std::string& reply) {
         char buffer[2048];
@@ -473,16 +478,14 @@ TEST(UdpSocket, ExchangesDatagramsWithAConnectedPeer) {
     EXPECT_EQ(peer.answer("handshake response"), "handshake initiation");
     std::vector<std::uint8_t> buffer(64);
     auto n = (*socket)->receive(buffer);
-    ASSERT_TRUE(n) << n.error();
-    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(*n)), "handshake response");
+    ASSERT_EQ(n.kind, PacketIo::Kind::Packet) << n.error;
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n.length)), "handshake response");
 
-    // A datagram larger than the buffer is refused, not cut short.
+    // A datagram larger than the buffer is dropped, not cut short.
     ASSERT_TRUE((*socket)->send(bytes_of("x")));
     peer.answer(std::string(100, 'y'));
     std::vector<std::uint8_t> small(10);
-    auto cut = (*socket)->receive(small);
-    ASSERT_FALSE(cut);
-    EXPECT_EQ(cut.error(), "datagram larger than the buffer");
+    EXPECT_EQ((*socket)->receive(small).kind, PacketIo::Kind::Dropped);
 }
 
 TEST(UdpSocket, AReadEndsAtItsTimeOut) {
@@ -492,9 +495,23 @@ TEST(UdpSocket, AReadEndsAtItsTimeOut) {
     ASSERT_TRUE((*socket)->connect(peer.address()));
     ASSERT_TRUE((*socket)->set_read_timeout(std::chrono::milliseconds(50)));
     std::vector<std::uint8_t> buffer(64);
-    auto n = (*socket)->receive(buffer);
-    ASSERT_FALSE(n);
-    EXPECT_EQ(n.error(), os_error_text(WSAETIMEDOUT));
+    EXPECT_EQ((*socket)->receive(buffer).kind, PacketIo::Kind::Nothing);
+}
+
+TEST(UdpSocket, AnUnreachablePortIsNoFailureOfTheSocket) {
+    // A port nobody listens on: the "port unreachable" answer must not end up as a read error.
+    LoopbackPeer closed;
+    const SocketAddress nobody = closed.address();
+    auto socket = UdpSocket::bind_any(false);
+    ASSERT_TRUE(socket) << socket.error();
+    ASSERT_TRUE((*socket)->connect(nobody));
+    ASSERT_TRUE((*socket)->set_read_timeout(std::chrono::milliseconds(200)));
+    ASSERT_TRUE((*socket)->ignore_unreachable_reports());
+    closed.close();
+    ASSERT_TRUE((*socket)->send(bytes_of("anyone?")));
+    std::vector<std::uint8_t> buffer(64);
+    const PacketIo first = (*socket)->receive(buffer);
+    EXPECT_EQ(first.kind, PacketIo::Kind::Nothing) << first.error;
 }
 
 TEST(UdpSocket, BindsBothFamilies) {

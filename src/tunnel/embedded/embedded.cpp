@@ -24,6 +24,7 @@ struct EmbeddedTunnel {
     StopFlag stop;
     std::shared_ptr<TunDevice> adapter;  // for its wake event; the threads hold it too
     std::shared_ptr<SharedEngine> engine;
+    SharedFault fault;  // set when the pumps gave the tunnel up
 };
 
 struct Slot {
@@ -53,6 +54,7 @@ Result<std::unique_ptr<UdpSocket>> relay_socket(const SocketAddress& relay) {
     if (!socket) return fail("UDP socket: " + socket.error());
     if (auto c = (*socket)->connect(relay); !c) return fail("connecting to relay " + relay.text() + ": " + c.error());
     if (auto t = (*socket)->set_read_timeout(TIMER_TICK); !t) return fail("read timeout: " + t.error());
+    if (auto r = (*socket)->ignore_unreachable_reports(); !r) return fail("UDP socket: " + r.error());
     return std::move(*socket);
 }
 
@@ -93,9 +95,10 @@ Status<> embedded_start(const TunnelConfig& config) {
     auto routes = embedded_routes_up(*adapter, relay->ip, config.dns, system_command_runner());
     if (!routes) return fail(routes.error());
 
-    EmbeddedTunnel tunnel{{}, *routes, std::make_shared<std::atomic<bool>>(false), adapter, engine};
-    tunnel.threads.emplace_back(outbound_pump, tunnel.stop, adapter, engine, socket);
-    tunnel.threads.emplace_back(inbound_pump, tunnel.stop, socket, engine, adapter);
+    EmbeddedTunnel tunnel{{}, *routes, std::make_shared<std::atomic<bool>>(false), adapter, engine,
+                          std::make_shared<TunnelFault>()};
+    tunnel.threads.emplace_back(outbound_pump, tunnel.stop, adapter, engine, socket, tunnel.fault);
+    tunnel.threads.emplace_back(inbound_pump, tunnel.stop, socket, engine, adapter, tunnel.fault);
     tunnel.threads.emplace_back(timer_thread, tunnel.stop, engine, socket);
     if (auto writer = start_trace(tunnel.stop)) tunnel.threads.push_back(std::move(*writer));
 
@@ -135,6 +138,13 @@ TunnelStats embedded_stats() {
     result.rx_bytes = stats.rx_bytes;
     result.tx_bytes = stats.tx_bytes;
     return result;
+}
+
+std::optional<std::string> embedded_fault() {
+    auto& slot = embedded_tunnel();
+    std::lock_guard lock(slot.mutex);
+    if (!slot.tunnel) return std::nullopt;
+    return slot.tunnel->fault->text();
 }
 
 bool embedded_running() {
