@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/utf8.h"
+#include "main/app_quit.h"
 #include "main/commands.h"
 #include "main/crash_hook.h"
 #include "main/handlers.h"
@@ -107,6 +108,9 @@ int run_app(int argc, char** argv, const AppOptions& options) {
     }
 
     install_crash_hook();
+    // What a run killed with its tunnel up left in the routing table goes first; a copy that
+    // still runs owns what it added.
+    if (!running_instance_found()) remove_leftover_routes();
 
     // The HTTP library's process-wide set-up must happen before any thread starts.
     if (auto init = service_global_init(); !init) return report_error(init.error());
@@ -118,6 +122,7 @@ int run_app(int argc, char** argv, const AppOptions& options) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromLatin1(APP_TITLE));
     open_ui_gate();
+    route_system_quit_signals();
 
     auto created = create_main_window();
     if (!created) return report_error(created.error());

@@ -184,6 +184,7 @@ protected:
         ::setenv("TMPDIR", work_.c_str(), 1);
         ::setenv("OSTREL_TUNNEL", "embedded", 1);
         ::setenv("OSTREL_TUNNEL_TRACE", "", 1);
+        ::setenv("PROGRAMDATA", work_.c_str(), 1);
 
         // Our own namespace for the client side, made before any thread exists so that every
         // thread and child shares it.
@@ -504,6 +505,87 @@ TEST_F(EmbeddedTunnelE2E, AdapterRemovedUnderTheTunnelIsReportedAndNotSpunOn) {
     ASSERT_TRUE(tunnel_down().ok());
     expect_nothing_left();
     EXPECT_FALSE(tunnel_fault().has_value());
+}
+
+// A separate process that holds the tunnel, as the program would.
+struct Holder {
+    pid_t pid = 0;
+    int out = -1;
+
+    explicit Holder(const Args& args) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        std::vector<std::string> argv{OSTREL_TUNNEL_HOLDER};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargv;
+        for (auto& a : argv) cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        if (::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, cargv.data(), environ) != 0) pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        out = fds[0];
+    }
+    ~Holder() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            (void)wait();
+        }
+        if (out >= 0) ::close(out);
+    }
+    // The next line it prints, waiting at most 20 s.
+    std::string line() {
+        std::string text;
+        char c = 0;
+        while (text.empty() || text.back() != '\n') {
+            pollfd p{out, POLLIN, 0};
+            if (::poll(&p, 1, 20000) <= 0 || ::read(out, &c, 1) != 1) return text;
+            text.push_back(c);
+        }
+        text.pop_back();
+        return text;
+    }
+    int wait() {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        pid = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
+};
+
+bool record_exists() { return fs::exists(fs::path(std::getenv("PROGRAMDATA")) / "OstrelVPN" / "added-routes"); }
+
+TEST_F(EmbeddedTunnelE2E, QuitSignalsBringTheTunnelDownAndLeaveNothing) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        Holder holder({client_private_, relay_public_, RELAY_IP + ":51820", CLIENT_TUNNEL_IP + "/32",
+                       CLIENT_TUNNEL_IP6 + "/128"});
+        ASSERT_EQ(holder.line(), "up");
+        EXPECT_TRUE(adapter_exists());
+        EXPECT_TRUE(record_exists());
+        EXPECT_NE(client_routes().find(RELAY_IP + " via"), std::string::npos);
+        ::kill(holder.pid, signal);
+        EXPECT_EQ(holder.line(), "down");
+        EXPECT_EQ(holder.wait(), 0) << "signal " << signal;
+        expect_nothing_left();
+        EXPECT_FALSE(record_exists());
+    }
+}
+
+TEST_F(EmbeddedTunnelE2E, WhatAKilledRunLeftIsRemovedAtTheNextStart) {
+    Holder holder({client_private_, relay_public_, RELAY_IP + ":51820", CLIENT_TUNNEL_IP + "/32"});
+    ASSERT_EQ(holder.line(), "up");
+    ::kill(holder.pid, SIGKILL);
+    EXPECT_EQ(holder.wait(), -SIGKILL);
+    // The adapter went with the process; the relay route and its record stayed.
+    EXPECT_NE(client_routes().find(RELAY_IP + " via"), std::string::npos);
+    EXPECT_TRUE(record_exists());
+
+    Holder next({"clean"});
+    EXPECT_EQ(next.wait(), 0);
+    expect_nothing_left();
+    EXPECT_FALSE(record_exists());
 }
 
 TEST_F(EmbeddedTunnelE2E, FailedStartsLeaveNothingBehind) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -18,11 +19,13 @@
 #include "platform/os_error.h"
 #include "platform/process_runner.h"
 #include "platform/protected_file.h"
+#include "platform/quit_signals.h"
 #include "platform/random_bytes.h"
 #include "platform/self_process.h"
 #include "platform/service_query.h"
 #include "platform/tun_device.h"
 #include "platform/udp_socket.h"
+#include "platform/windows/console_events.h"
 #include "windows/child.h"
 
 namespace ostrel {
@@ -156,6 +159,23 @@ TEST(RunCommand, ProgramPastItsDeadlineIsKilledWithItsChildren) {
         CloseHandle(grandchild);
     }
     EXPECT_EQ(deadline_text("netsh", std::chrono::seconds(10)), "netsh did not finish in 10 s");
+}
+
+// Wine cannot raise a console control event (GenerateConsoleCtrlEvent fails there): the
+// installed handler is called as the system would call it.
+TEST(QuitSignals, ConsoleEventsRunTheQuitPath) {
+    std::mutex mutex;
+    int calls = 0;
+    ASSERT_TRUE(route_quit_signals([&] {
+        std::lock_guard lock(mutex);
+        ++calls;
+    }));
+    EXPECT_FALSE(route_quit_signals([] {})) << "installed once";
+    EXPECT_TRUE(win::on_console_event(CTRL_C_EVENT));
+    EXPECT_TRUE(win::on_console_event(CTRL_BREAK_EVENT));
+    EXPECT_FALSE(win::on_console_event(3));  // no event of the system's: left to the next handler
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(calls, 2);
 }
 
 TEST(RunCommand, FindsSystemProgramsInSystem32) {

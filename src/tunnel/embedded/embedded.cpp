@@ -9,6 +9,7 @@
 #include "platform/udp_socket.h"
 #include "tunnel/embedded/config_checks.h"
 #include "tunnel/embedded/pumps.h"
+#include "tunnel/route_record.h"
 #include "tunnel/routes.h"
 #include "tunnel/trace.h"
 
@@ -94,6 +95,14 @@ Status<> embedded_start(const TunnelConfig& config) {
 
     auto routes = embedded_routes_up(*adapter, relay->ip, config.dns, system_command_runner());
     if (!routes) return fail(routes.error());
+    // The relay route outlives this process: it is recorded, so that a run killed before its
+    // stop has it removed at the next start.
+    if (routes->pinned) {
+        if (auto recorded = record_added_routes({*routes->pinned}); !recorded) {
+            embedded_routes_down(*routes, system_command_runner());
+            return fail(recorded.error());
+        }
+    }
 
     EmbeddedTunnel tunnel{{}, *routes, std::make_shared<std::atomic<bool>>(false), adapter, engine,
                           std::make_shared<TunnelFault>()};
@@ -119,6 +128,7 @@ Status<> embedded_stop() {
     tunnel->stop->store(true);
     tunnel->adapter->wake();
     embedded_routes_down(tunnel->routes, system_command_runner());
+    forget_added_routes();
     for (auto& thread : tunnel->threads) thread.join();
     // The last holders of the adapter and the socket are gone: the adapter is closed.
     return ok_status();
