@@ -44,6 +44,8 @@ struct TunnelStatusReport {
     bool first_report = false;
     TunnelStatus status = TunnelStatus::Down;
     std::optional<bool> elevated;
+    // Why the tunnel went down by itself, in the first report that sees it; shown in the notice.
+    std::optional<std::string> fault = std::nullopt;
 };
 
 // Queue the event or report on the UI thread, where it is applied to the window.

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/utf8.h"
+#include "main/app_quit.h"
 #include "main/commands.h"
 #include "main/crash_hook.h"
 #include "main/handlers.h"
@@ -21,6 +22,7 @@
 #include "ui/weak_window.h"
 #include "main/worker.h"
 #include "platform/environment.h"
+#include "platform/instance_quit.h"
 #include "platform/self_process.h"
 #include "service/api_client.h"
 #include "service/session.h"
@@ -54,7 +56,7 @@ void restore_session(MainWindow& window, const CommandSender& sender) {
 }
 
 void deferred_frame_setup(const WeakWindow& weak, bool gpu) {
-    if (MainWindow* w = weak.upgrade()) setup_window_frame(*w, gpu, &relaunch_with_software_renderer);
+    if (MainWindow* w = weak.upgrade()) setup_window_frame(*w, gpu, &relaunch_with_software_renderer, &request_app_quit);
 }
 
 int run_event_loop(QApplication& app, const AppOptions& options) {
@@ -97,6 +99,9 @@ int run_app(int argc, char** argv, const AppOptions& options) {
     if (quit_requested(program_args())) return run_quit_command(QUIT_WAIT_LIMIT);
 
     install_crash_hook();
+    // What a run killed with its tunnel up left in the routing table goes first; a copy that
+    // still runs owns what it added.
+    if (!running_instance_found()) remove_leftover_routes();
 
     // The HTTP library's process-wide set-up must happen before any thread starts.
     if (auto init = service_global_init(); !init) return report_error(init.error());
@@ -108,6 +113,7 @@ int run_app(int argc, char** argv, const AppOptions& options) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromLatin1(APP_TITLE));
     open_ui_gate();
+    route_system_quit_signals();
 
     auto created = create_main_window();
     if (!created) return report_error(created.error());

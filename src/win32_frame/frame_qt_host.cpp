@@ -9,7 +9,7 @@ namespace ostrel {
 
 bool QtFrameHostBase::window_alive() { return window_.upgrade() != nullptr; }
 
-void QtFrameHostBase::quit_event_loop() { QCoreApplication::quit(); }
+void QtFrameHostBase::quit_event_loop() { quit_(); }
 
 void QtFrameHostBase::ensure_tunnel_down() { ostrel::ensure_tunnel_down(); }
 

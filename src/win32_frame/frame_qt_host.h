@@ -10,7 +10,8 @@ namespace ostrel {
 
 class QtFrameHostBase : public FrameHost {
 public:
-    explicit QtFrameHostBase(const WeakWindow& window) : window_(window) {}
+    // `quit` is the program's quit routine: it ends the event loop.
+    QtFrameHostBase(const WeakWindow& window, void (*quit)()) : window_(window), quit_(quit) {}
 
     bool window_alive() override;
     void quit_event_loop() override;
@@ -19,6 +20,9 @@ public:
 
 protected:
     WeakWindow window_;
+
+private:
+    void (*quit_)();
 };
 
 }  // namespace ostrel

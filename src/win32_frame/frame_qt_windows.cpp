@@ -1,4 +1,3 @@
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSurfaceFormat>
@@ -70,9 +69,9 @@ void prepare_translucent_surface() {
 
 }  // namespace
 
-void setup_window_frame(MainWindow& window, bool translucent, void (*fallback)()) {
+void setup_window_frame(MainWindow& window, bool translucent, void (*fallback)(), void (*quit)()) {
     if (translucent) prepare_translucent_surface();
-    frame_host() = std::make_shared<QtFrameHost>(WeakWindow::of(window));
+    frame_host() = std::make_shared<QtFrameHost>(WeakWindow::of(window), quit);
     win32::setup_window_frame(frame_host(), translucent, fallback);
 }
 

@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,6 +116,22 @@ TEST_F(ProcessTest, QuitOutcomes) {
     ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "ostrel-desktop.quit"); }, 20s));
     EXPECT_EQ(request_running_instance_quit(QUIT_WAIT_LIMIT), QuitOutcome::Ended);
     EXPECT_EQ(wait_exit(app), 0);
+}
+
+// A logout or a service stop sends SIGTERM, a terminal SIGINT: both take the quit path, so the
+// copy shuts down in order (window hidden, tunnel down) and ends with status 0.
+TEST_F(ProcessTest, QuitSignalsEndARunningCopyThroughItsQuitPath) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const pid_t app = start({OSTREL_APP_PATH});
+        ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "ostrel-desktop.quit"); }, 20s));
+        const auto sent = std::chrono::steady_clock::now();
+        ::kill(app, signal);
+        EXPECT_EQ(wait_exit(app), 0) << "signal " << signal;
+        std::cout << "signal " << signal << ": ended after "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count()
+                  << " ms\n";
+        fs::remove(dir / "ostrel-desktop.quit");
+    }
 }
 
 TEST_F(ProcessTest, AnotherUserCannotQuitTheRunningCopy) {
