@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "catalogue/current_exit.h"
 #include "catalogue/exit_query.h"
 #include "flags/flag_image.h"
-#include "main/status_texts.h"
 #include "ui/main_window.h"
 
 namespace ostrel {

@@ -1,5 +1,6 @@
 #include <type_traits>
 
+#include "catalogue/current_exit.h"
 #include "catalogue/exit_catalogue.h"
 #include "main/events.h"
 #include "main/status_texts.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "catalogue/current_exit.h"
 #include "main/status_texts.h"
 #include "support/sample_records.h"
 #include "ui/main_window.h"
