@@ -13,11 +13,16 @@ double world_to_canvas_y(double world_y, double view_y, double view_height, doub
     return canvas_height * (world_y - view_y) / view_height;
 }
 
+double world_to_canvas_length(double world_length, double view_length, double canvas_length) {
+    return canvas_length * world_length / view_length;
+}
+
 CanvasRect map_image_canvas_rect(const CanvasRect& image, double view_x, double view_y, double view_width,
                                  double view_height, double canvas_width, double canvas_height) {
     return {world_to_canvas_x(image.x, view_x, view_width, canvas_width),
-            world_to_canvas_y(image.y, view_y, view_height, canvas_height), canvas_width * image.width / view_width,
-            canvas_height * image.height / view_height};
+            world_to_canvas_y(image.y, view_y, view_height, canvas_height),
+            world_to_canvas_length(image.width, view_width, canvas_width),
+            world_to_canvas_length(image.height, view_height, canvas_height)};
 }
 
 double node_marker_size(bool is_current, bool hovered) {

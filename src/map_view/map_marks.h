@@ -21,6 +21,8 @@ struct CanvasRect {
 // view; not clamped, so points outside the view lie outside the canvas.
 double world_to_canvas_x(double world_x, double view_x, double view_width, double canvas_width);
 double world_to_canvas_y(double world_y, double view_y, double view_height, double canvas_height);
+// A world length along an axis of the view, in canvas px.
+double world_to_canvas_length(double world_length, double view_length, double canvas_length);
 
 // Where the map image, which covers the world rectangle `image`, lies on the canvas.
 CanvasRect map_image_canvas_rect(const CanvasRect& image, double view_x, double view_y, double view_width,

@@ -1,0 +1,192 @@
+#include "map_view/world_map_view.h"
+
+#include <QQmlEngine>
+
+#include <algorithm>
+
+namespace ostrel {
+namespace {
+
+// The exit id in its decimal text form; none for any other text.
+std::optional<std::int64_t> exit_id_from_text(const QString& text) {
+    bool ok = false;
+    const qlonglong id = text.toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return static_cast<std::int64_t>(id);
+}
+
+WorldMapView::ViewValues view_values(const WorldMapNavigation& nav) {
+    const MapViewState& v = nav.state();
+    return {v.view_x, v.view_y, v.view_width, v.canvas_width, v.canvas_height};
+}
+
+}  // namespace
+
+WorldMapView::WorldMapView(QObject* parent)
+    : QObject(parent),
+      nav_([this] { return static_cast<MapMillis>(clock_.elapsed()); },
+           {[this](const MapViewReport& r) {
+                // Bindings on the view see the new view before the host hears of it.
+                notify_view_moved();
+                emit view_changed(r.x, r.y, r.width, r.height, r.pixel_width, r.pixel_height);
+            },
+            [this](const MapViewReport& r) {
+                emit view_settled(r.x, r.y, r.width, r.height, r.pixel_width, r.pixel_height);
+            },
+            [this](float zoom) { emit zoom_changed(zoom); }}) {
+    clock_.start();
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &WorldMapView::run_timers);
+}
+
+template <class Step>
+void WorldMapView::step(Step&& run) {
+    const bool laid_out_before = nav_.laid_out();
+    const bool dirty_before = nav_.view_dirty();
+    run();
+    notify_view_moved();
+    if (nav_.laid_out() != laid_out_before || nav_.view_dirty() != dirty_before) emit timers_changed();
+    arm_timer();
+}
+
+void WorldMapView::set_canvas_width(double width) { set_canvas_size(width, nav_.state().canvas_height); }
+
+void WorldMapView::set_canvas_height(double height) { set_canvas_size(nav_.state().canvas_width, height); }
+
+// The size takes effect at once; the change handlers run after the change, when the event
+// loop turns, and see only the latest size.
+void WorldMapView::set_canvas_size(double width, double height) {
+    step([&] { nav_.set_canvas_size(width, height); });
+    if (change_handlers_queued_) return;
+    change_handlers_queued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            change_handlers_queued_ = false;
+            step([this] { nav_.run_canvas_change_handlers(); });
+        },
+        Qt::QueuedConnection);
+}
+
+QString WorldMapView::hovered_exit_id() const {
+    return hover_.exit_id ? QString::number(static_cast<qint64>(*hover_.exit_id)) : QString();
+}
+
+void WorldMapView::start() {
+    step([this] { nav_.start(); });
+}
+
+void WorldMapView::press(double mouse_x, double mouse_y) {
+    step([&] { nav_.press(mouse_x, mouse_y); });
+}
+
+void WorldMapView::drag_to(double mouse_x, double mouse_y) {
+    step([&] { nav_.drag_to(mouse_x, mouse_y); });
+}
+
+bool WorldMapView::wheel(double delta_y, double mouse_x, double mouse_y) {
+    bool used = false;
+    step([&] { used = nav_.wheel(delta_y, mouse_x, mouse_y); });
+    return used;
+}
+
+void WorldMapView::zoom_in() {
+    step([this] { nav_.zoom_in(); });
+}
+
+void WorldMapView::zoom_out() {
+    step([this] { nav_.zoom_out(); });
+}
+
+void WorldMapView::world_map_fit() {
+    step([this] { nav_.world_map_fit(); });
+}
+
+void WorldMapView::hover_entered(const QString& exit_id, const QString& title, const QString& subtitle) {
+    const std::optional<std::int64_t> id = exit_id_from_text(exit_id);
+    if (!id) return;
+    const MapHover before = hover_;
+    map_hover_entered(hover_, *id, title.toStdString(), subtitle.toStdString());
+    if (!(hover_ == before)) emit hover_changed();
+}
+
+void WorldMapView::hover_left(const QString& exit_id) {
+    const std::optional<std::int64_t> id = exit_id_from_text(exit_id);
+    if (!id) return;
+    const MapHover before = hover_;
+    map_hover_left(hover_, *id);
+    if (!(hover_ == before)) emit hover_changed();
+}
+
+// One notification per change of the view, however many steps it took.
+void WorldMapView::notify_view_moved() {
+    const ViewValues now = view_values(nav_);
+    if (now == notified_view_) return;
+    notified_view_ = now;
+    emit view_moved();
+}
+
+void WorldMapView::run_timers() {
+    step([this] { nav_.run_due_timers(); });
+}
+
+void WorldMapView::arm_timer() {
+    const std::optional<MapMillis> due = nav_.next_timer_due();
+    if (!due) {
+        timer_.stop();
+        return;
+    }
+    const MapMillis wait = std::max<MapMillis>(0, *due - static_cast<MapMillis>(clock_.elapsed()));
+    timer_.start(static_cast<int>(wait));
+}
+
+double MapMarksFunctions::canvas_x(double world_x, double view_x, double view_width, double canvas_width) const {
+    return world_to_canvas_x(world_x, view_x, view_width, canvas_width);
+}
+
+double MapMarksFunctions::canvas_y(double world_y, double view_y, double view_height, double canvas_height) const {
+    return world_to_canvas_y(world_y, view_y, view_height, canvas_height);
+}
+
+double MapMarksFunctions::canvas_length(double world_length, double view_length, double canvas_length) const {
+    return world_to_canvas_length(world_length, view_length, canvas_length);
+}
+
+double MapMarksFunctions::marker_size(bool is_current, bool hovered) const {
+    return node_marker_size(is_current, hovered);
+}
+
+double MapMarksFunctions::cluster_dot_x(double marker_size) const { return cluster_dot_box(marker_size).x; }
+
+double MapMarksFunctions::cluster_dot_y(double marker_size) const { return cluster_dot_box(marker_size).y; }
+
+bool MapMarksFunctions::cluster_dot_shown(int count, bool is_current) const {
+    return ostrel::cluster_dot_shown(count, is_current);
+}
+
+QString MapMarksFunctions::caption_text(bool hovering, const QString& hovered_title, bool entry_on_map,
+                                        const QString& entry_location) const {
+    return QString::fromStdString(
+        map_caption_text(hovering, hovered_title.toStdString(), entry_on_map, entry_location.toStdString()));
+}
+
+bool MapMarksFunctions::caption_dot_visible(bool hovering, const QString& entry_location) const {
+    return map_caption_dot_visible(hovering, entry_location.toStdString());
+}
+
+QString MapMarksFunctions::off_map_text(int off_map_count) const {
+    return QString::fromStdString(ostrel::off_map_text(off_map_count));
+}
+
+QString MapMarksFunctions::zoom_factor_text(double view_width) const {
+    return QString::fromStdString(ostrel::zoom_factor_text(static_cast<float>(view_width)));
+}
+
+void register_map_view_types() {
+    qmlRegisterType<WorldMapView>("Ostrel", 1, 0, "WorldMapView");
+    qmlRegisterSingletonType<MapMarksFunctions>("Ostrel", 1, 0, "MapMarks",
+                                                [](QQmlEngine*, QJSEngine*) -> QObject* { return new MapMarksFunctions; });
+}
+
+}  // namespace ostrel
