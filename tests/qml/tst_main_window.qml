@@ -9,24 +9,37 @@ TestCase {
 
     Loader {
         id: loader
-        source: "qrc:/ui/Main.qml"
+        source: "qrc:/qt/qml/Ostrel/Ui/Main.qml"
     }
 
-    function screenName() {
-        return findChild(loader.item.contentItem, "screen_name").text
+    function part(name) {
+        return findChild(loader.item.contentItem, name)
     }
 
-    function test_title_and_current_screen() {
+    function cleanup() {
+        MainWindow.current_screen = MainWindow.SignIn
+    }
+
+    function test_window_settings() {
         verify(loader.item !== null)
         compare(loader.item.title, "OstrelVPN")
-        compare(screenName(), "Sign in")
-        MainWindow.back_to_tunnel()  // no handler installed: nothing happens
-        compare(MainWindow.current_screen, MainWindow.SignIn)
+        compare(loader.item.width, 704)
+        compare(loader.item.height, 616)
+        compare(loader.item.minimumHeight, 528)
     }
 
-    function test_exit_ids_are_numbers_for_qml() {
-        compare(MainWindow.current_exit_id, -1)
-        compare(MainWindow.pending_exit_id, -1)
-        compare(MainWindow.kind_filter, -1)
+    function test_screen_selector_data() {
+        return [
+            { tag: "sign-in", screen: MainWindow.SignIn, shown: "sign_in_screen_part" },
+            { tag: "exit picker", screen: MainWindow.ExitPicker, shown: "exit_picker_part" },
+            { tag: "tunnel", screen: MainWindow.Tunnel, shown: "tunnel_screen_part" },
+        ]
+    }
+
+    function test_screen_selector(data) {
+        MainWindow.current_screen = data.screen
+        for (const name of ["sign_in_screen_part", "exit_picker_part", "tunnel_screen_part"]) {
+            compare(part(name).item !== null, name === data.shown, name)
+        }
     }
 }
