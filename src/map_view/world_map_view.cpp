@@ -141,52 +141,6 @@ void WorldMapView::arm_timer() {
     timer_.start(static_cast<int>(wait));
 }
 
-double MapMarksFunctions::canvas_x(double world_x, double view_x, double view_width, double canvas_width) const {
-    return world_to_canvas_x(world_x, view_x, view_width, canvas_width);
-}
-
-double MapMarksFunctions::canvas_y(double world_y, double view_y, double view_height, double canvas_height) const {
-    return world_to_canvas_y(world_y, view_y, view_height, canvas_height);
-}
-
-double MapMarksFunctions::canvas_length(double world_length, double view_length, double canvas_length) const {
-    return world_to_canvas_length(world_length, view_length, canvas_length);
-}
-
-double MapMarksFunctions::marker_size(bool is_current, bool hovered) const {
-    return node_marker_size(is_current, hovered);
-}
-
-double MapMarksFunctions::cluster_dot_x(double marker_size) const { return cluster_dot_box(marker_size).x; }
-
-double MapMarksFunctions::cluster_dot_y(double marker_size) const { return cluster_dot_box(marker_size).y; }
-
-bool MapMarksFunctions::cluster_dot_shown(int count, bool is_current) const {
-    return ostrel::cluster_dot_shown(count, is_current);
-}
-
-QString MapMarksFunctions::caption_text(bool hovering, const QString& hovered_title, bool entry_on_map,
-                                        const QString& entry_location) const {
-    return QString::fromStdString(
-        map_caption_text(hovering, hovered_title.toStdString(), entry_on_map, entry_location.toStdString()));
-}
-
-bool MapMarksFunctions::caption_dot_visible(bool hovering, const QString& entry_location) const {
-    return map_caption_dot_visible(hovering, entry_location.toStdString());
-}
-
-QString MapMarksFunctions::off_map_text(int off_map_count) const {
-    return QString::fromStdString(ostrel::off_map_text(off_map_count));
-}
-
-QString MapMarksFunctions::zoom_factor_text(double view_width) const {
-    return QString::fromStdString(ostrel::zoom_factor_text(static_cast<float>(view_width)));
-}
-
-void register_map_view_types() {
-    qmlRegisterType<WorldMapView>("Ostrel", 1, 0, "WorldMapView");
-    qmlRegisterSingletonType<MapMarksFunctions>("Ostrel", 1, 0, "MapMarks",
-                                                [](QQmlEngine*, QJSEngine*) -> QObject* { return new MapMarksFunctions; });
-}
+void register_world_map_view() { qmlRegisterType<WorldMapView>("Ostrel", 1, 0, "WorldMapView"); }
 
 }  // namespace ostrel

@@ -10,7 +10,7 @@
 
 #include <tuple>
 
-#include "map_view/map_marks.h"
+#include "map_view/map_hover.h"
 #include "map_view/map_navigation.h"
 
 namespace ostrel {
@@ -86,27 +86,7 @@ private:
     bool change_handlers_queued_ = false;
 };
 
-// Pure functions of the map's geometry and texts, for bindings.
-class MapMarksFunctions : public QObject {
-    Q_OBJECT
-
-public:
-    using QObject::QObject;
-    Q_INVOKABLE double canvas_x(double world_x, double view_x, double view_width, double canvas_width) const;
-    Q_INVOKABLE double canvas_y(double world_y, double view_y, double view_height, double canvas_height) const;
-    Q_INVOKABLE double canvas_length(double world_length, double view_length, double canvas_length) const;
-    Q_INVOKABLE double marker_size(bool is_current, bool hovered) const;
-    Q_INVOKABLE double cluster_dot_x(double marker_size) const;
-    Q_INVOKABLE double cluster_dot_y(double marker_size) const;
-    Q_INVOKABLE bool cluster_dot_shown(int count, bool is_current) const;
-    Q_INVOKABLE QString caption_text(bool hovering, const QString& hovered_title, bool entry_on_map,
-                                     const QString& entry_location) const;
-    Q_INVOKABLE bool caption_dot_visible(bool hovering, const QString& entry_location) const;
-    Q_INVOKABLE QString off_map_text(int off_map_count) const;
-    Q_INVOKABLE QString zoom_factor_text(double view_width) const;
-};
-
-// Makes WorldMapView and the MapMarks singleton available to QML under the module Ostrel 1.0.
-void register_map_view_types();
+// Makes WorldMapView available to QML under the module Ostrel 1.0.
+void register_world_map_view();
 
 }  // namespace ostrel

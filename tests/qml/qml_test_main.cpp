@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <QtQuickTest>
 
+#include "map_view/world_map_view.h"
 #include "ui/main_window.h"
+#include "ui/map_image_item.h"
 #include "ui/window_host.h"
 
 namespace {
@@ -64,6 +66,8 @@ public slots:
         ostrel::register_embedded_fonts();
         qmlRegisterSingletonInstance("Ostrel", 1, 0, "MainWindow", &window_);
         qmlRegisterSingletonInstance("OstrelTest", 1, 0, "CallLog", &log_);
+        ostrel::register_map_image_item();
+        ostrel::register_world_map_view();
     }
 
 private:
