@@ -90,7 +90,7 @@ void show_account_line(MainWindow& window, const Account& account) {
 void show_session_identity(MainWindow& window, const Session& session) {
     window.set_device_name(q(session.device_name));
     window.set_tunnel_address(q(session.tunnel_ip));
-    window.set_current_exit_id(session.exit_id.value_or(-1));
+    window.set_current_exit_id(session.exit_id);
 }
 
 void show_exit_picker(MainWindow& window, bool can_return_to_tunnel) {
@@ -104,15 +104,15 @@ void show_notice(MainWindow& window, const std::string& text, bool warning) {
 }
 
 void show_current_exit(MainWindow& window, const std::vector<Exit>& exits) {
-    const qint64 id = window.current_exit_id();
-    if (id < 0) {
+    const std::optional<qint64> id = window.current_exit_id();
+    if (!id) {
         window.set_current_exit_title(QString());
         window.set_activation_notice(QString());
         window.set_current_exit_key(QString());
         return;
     }
     for (const Exit& exit : exits) {
-        if (exit.id != id) continue;
+        if (exit.id != *id) continue;
         const std::string key = exit_group_key(exit);
         write_current_exit(window, current_exit_title_of(exit.city, key, exit.country), exit.state == IN_SERVICE_STATE,
                            key);

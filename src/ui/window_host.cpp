@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "map_view/world_map_view.h"
+#include "ui/flag_image_provider.h"
 #include "ui/icon_font.h"
 #include "ui/main_window.h"
 #include "ui/map_image_item.h"
@@ -56,6 +57,7 @@ Result<MainWindow*> create_main_window() {
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QString::fromLatin1(QML_IMPORT_ROOT));
+    engine->addImageProvider(QLatin1String(FLAG_PROVIDER_NAME), new FlagImageProvider);
     QStringList warnings;
     QObject::connect(engine.get(), &QQmlEngine::warnings, [&warnings](const QList<QQmlError>& list) {
         for (const auto& e : list) warnings << e.toString();

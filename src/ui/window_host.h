@@ -16,7 +16,8 @@ class MainWindow;
 inline constexpr char QML_IMPORT_ROOT[] = "qrc:/qt/qml";
 inline constexpr char MAIN_QML_URL[] = "qrc:/qt/qml/Ostrel/Ui/Main.qml";
 
-// Registers the embedded Inter faces and makes "Inter" the application's default font.
+// Registers the embedded Inter faces and the icon font (its stand-in where the system has
+// none) and makes "Inter" the application's default font.
 void register_embedded_fonts();
 
 // Creates MainWindow with its whole element tree, the embedded fonts registered. Must run on

@@ -103,7 +103,7 @@ TEST_F(ApplyEvents, SessionReadyShowsTheSessionAndOpensTheExitPicker) {
               (std::vector<std::string>{"busy", "pending_exit_id", "device_name", "tunnel_address", "account_status",
                                         "notice_text", "can_return_to_tunnel", "current_screen"}));
     EXPECT_EQ(w.current_screen(), Screen::ExitPicker);
-    EXPECT_EQ(w.current_exit_id(), -1);
+    EXPECT_EQ(w.current_exit_id(), std::nullopt);
     EXPECT_EQ(w.account_status(), QString::fromUtf8("active until 2027-01-14 · 2/5 devices"));
 }
 

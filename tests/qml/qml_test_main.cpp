@@ -1,16 +1,19 @@
 // Qt Quick Test runner: the QML tests see the MainWindow facade as the singleton the UI uses,
 // the module Ostrel.Ui, and CallLog (module OstrelTest), which records every callback the UI
-// invokes on the facade.
+// invokes on the facade and makes the logic's writes from test data.
 #include <QGuiApplication>
 #include <QObject>
 #include <QQmlEngine>
 #include <QStringList>
+#include <QVariantList>
 #include <QtQuickTest>
 
 #include "map_view/world_map_view.h"
+#include "ui/flag_image_provider.h"
 #include "ui/main_window.h"
 #include "ui/map_image_item.h"
 #include "ui/window_host.h"
+#include "window_fill.h"
 
 namespace {
 
@@ -20,7 +23,7 @@ class CallLog : public QObject {
     Q_PROPERTY(QStringList calls READ calls NOTIFY called)
 
 public:
-    explicit CallLog(ostrel::MainWindow& window) {
+    explicit CallLog(ostrel::MainWindow& window) : window_(window) {
         auto& c = window.callbacks();
         c.sign_in = [this] { add(QStringLiteral("sign_in")); };
         c.sign_out = [this] { add(QStringLiteral("sign_out")); };
@@ -44,6 +47,13 @@ public:
     QStringList calls() const { return calls_; }
     Q_INVOKABLE void clear() { calls_.clear(); }
 
+    // The logic's writes (window_fill.h).
+    Q_INVOKABLE void reset_window() { ostrel::test::reset_window(window_); }
+    Q_INVOKABLE void set_current_exit(const QString& id) { ostrel::test::set_current_exit(window_, id); }
+    Q_INVOKABLE void set_pending_exit(const QString& id) { ostrel::test::set_pending_exit(window_, id); }
+    Q_INVOKABLE void set_exit_rows(const QVariantList& rows) { ostrel::test::set_exit_rows(window_, rows); }
+    Q_INVOKABLE void set_kind_filter_value(int kind) { window_.set_kind_filter_value(kind); }
+
 signals:
     // Emitted after each call is recorded, with its text.
     void called(const QString& call);
@@ -54,6 +64,7 @@ private:
         emit called(call);
     }
 
+    ostrel::MainWindow& window_;
     QStringList calls_;
 };
 
@@ -61,8 +72,12 @@ class Setup : public QObject {
     Q_OBJECT
 
 public slots:
+    // Runs once per test file, each with an engine of its own; the types are registered once.
     void qmlEngineAvailable(QQmlEngine* engine) {
         engine->addImportPath(QString::fromLatin1(ostrel::QML_IMPORT_ROOT));
+        engine->addImageProvider(QLatin1String(ostrel::FLAG_PROVIDER_NAME), new ostrel::FlagImageProvider);
+        if (registered_) return;
+        registered_ = true;
         ostrel::register_embedded_fonts();
         qmlRegisterSingletonInstance("Ostrel", 1, 0, "MainWindow", &window_);
         qmlRegisterSingletonInstance("OstrelTest", 1, 0, "CallLog", &log_);
@@ -73,6 +88,7 @@ public slots:
 private:
     ostrel::MainWindow window_;
     CallLog log_{window_};
+    bool registered_ = false;
 };
 
 }  // namespace
