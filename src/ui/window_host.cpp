@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "map_view/world_map_view.h"
+#include "ui/world_map_view.h"
 #include "ui/flag_image_provider.h"
 #include "ui/icon_font.h"
 #include "ui/main_window.h"

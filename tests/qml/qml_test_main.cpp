@@ -8,7 +8,7 @@
 #include <QVariantList>
 #include <QtQuickTest>
 
-#include "map_view/world_map_view.h"
+#include "ui/world_map_view.h"
 #include "ui/flag_image_provider.h"
 #include "ui/main_window.h"
 #include "ui/map_image_item.h"

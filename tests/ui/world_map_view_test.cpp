@@ -1,4 +1,4 @@
-#include "map_view/world_map_view.h"
+#include "ui/world_map_view.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

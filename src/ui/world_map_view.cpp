@@ -1,19 +1,13 @@
-#include "map_view/world_map_view.h"
+#include "ui/world_map_view.h"
 
 #include <QQmlEngine>
 
 #include <algorithm>
 
+#include "ui/exit_id_text.h"
+
 namespace ostrel {
 namespace {
-
-// The exit id in its decimal text form; none for any other text.
-std::optional<std::int64_t> exit_id_from_text(const QString& text) {
-    bool ok = false;
-    const qlonglong id = text.toLongLong(&ok);
-    if (!ok) return std::nullopt;
-    return static_cast<std::int64_t>(id);
-}
 
 WorldMapView::ViewValues view_values(const WorldMapNavigation& nav) {
     const MapViewState& v = nav.state();
@@ -70,7 +64,7 @@ void WorldMapView::set_canvas_size(double width, double height) {
 }
 
 QString WorldMapView::hovered_exit_id() const {
-    return hover_.exit_id ? QString::number(static_cast<qint64>(*hover_.exit_id)) : QString();
+    return exit_id_text(hover_.exit_id);
 }
 
 void WorldMapView::start() {
@@ -104,7 +98,7 @@ void WorldMapView::world_map_fit() {
 }
 
 void WorldMapView::hover_entered(const QString& exit_id, const QString& title, const QString& subtitle) {
-    const std::optional<std::int64_t> id = exit_id_from_text(exit_id);
+    const std::optional<qint64> id = exit_id_from_text(exit_id);
     if (!id) return;
     const MapHover before = hover_;
     map_hover_entered(hover_, *id, title.toStdString(), subtitle.toStdString());
@@ -112,7 +106,7 @@ void WorldMapView::hover_entered(const QString& exit_id, const QString& title, c
 }
 
 void WorldMapView::hover_left(const QString& exit_id) {
-    const std::optional<std::int64_t> id = exit_id_from_text(exit_id);
+    const std::optional<qint64> id = exit_id_from_text(exit_id);
     if (!id) return;
     const MapHover before = hover_;
     map_hover_left(hover_, *id);
