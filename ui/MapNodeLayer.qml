@@ -1,0 +1,95 @@
+import QtQuick
+import "Conditions.js" as Conditions
+import "WorldMapFormulas.js" as Geometry
+import "WorldMapTexts.js" as Texts
+
+// One marker on the world map: the node-kind icon of an exit or of a cluster of nearby exits,
+// a ring around the current exit, an amber icon while its exit is being chosen and a dot for a
+// cluster. The root is an empty point at the node's place; every part is centred on it.
+// Hovering names the marker in the map's caption; a click chooses its exit.
+Item {
+    id: layer
+
+    required property Item map
+    // The map_nodes row: exit_id (decimal text), kind, count, x, y, title, subtitle.
+    property var item: ({ exit_id: "", kind: 0, count: 0, x: 0, y: 0, title: "", subtitle: "" })
+    readonly property bool is_current: item.exit_id === map.current_exit_id
+    readonly property bool is_pending: item.exit_id === map.pending_exit_id
+    readonly property real marker_size: Geometry.node_marker_size(is_current, touch.containsMouse)
+    // The hover state the tracker last saw; the state at creation is only recorded.
+    property bool seen_hovered: false
+
+    // Runs after the touch area's hover state changed, when the event loop turns, and only
+    // when the state differs from the one last seen.
+    function track_hover() {
+        const hovered = touch.containsMouse
+        if (hovered === seen_hovered) return
+        seen_hovered = hovered
+        if (hovered) map.hover_entered(item.exit_id, item.title, item.subtitle)
+        else map.hover_left(item.exit_id)
+    }
+
+    function click() {
+        if (!map.busy) map.choose_exit(item.exit_id)
+    }
+
+    x: Geometry.canvas_x(item.x, map.view_x, map.view_width, map.canvas_width)
+    y: Geometry.canvas_y(item.y, map.view_y, map.view_height, map.canvas_height)
+    width: 0
+    height: 0
+
+    Component.onCompleted: seen_hovered = touch.containsMouse
+
+    Loader {
+        objectName: "current_exit_ring"
+        active: Conditions.current_exit_highlight_shown(layer.is_current)
+        sourceComponent: CurrentExitRing {}
+    }
+
+    Loader {
+        objectName: "map_node_marker"
+        active: Conditions.map_node_marker_shown(layer.is_pending)
+        x: Geometry.centred(0, layer.marker_size)
+        y: Geometry.centred(0, layer.marker_size)
+        sourceComponent: MapNodeMarker {
+            kind: layer.item.kind
+            size: layer.marker_size
+        }
+    }
+
+    Loader {
+        objectName: "pending_node_marker"
+        active: Conditions.pending_node_marker_shown(layer.is_pending)
+        x: Geometry.centred(0, layer.marker_size)
+        y: Geometry.centred(0, layer.marker_size)
+        sourceComponent: MapNodeMarker {
+            kind: layer.item.kind
+            size: layer.marker_size
+            pending: true
+        }
+    }
+
+    Loader {
+        objectName: "cluster_dot"
+        active: Conditions.cluster_dot_shown(layer.item.count, layer.is_current)
+        sourceComponent: ClusterDot {
+            marker_size: layer.marker_size
+        }
+    }
+
+    MouseArea {
+        id: touch
+        objectName: "map_node_touch"
+        x: -Geometry.NODE_TOUCH_SIZE / 2
+        y: -Geometry.NODE_TOUCH_SIZE / 2
+        width: Geometry.NODE_TOUCH_SIZE
+        height: Geometry.NODE_TOUCH_SIZE
+        hoverEnabled: true
+        cursorShape: layer.map.busy ? Qt.ArrowCursor : Qt.PointingHandCursor
+        onContainsMouseChanged: Qt.callLater(layer.track_hover)
+        onClicked: layer.click()
+        Accessible.role: Accessible.Button
+        Accessible.name: Texts.node_label(layer.item.title, layer.item.subtitle)
+        Accessible.onPressAction: layer.click()
+    }
+}
