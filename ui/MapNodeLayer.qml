@@ -8,7 +8,7 @@ import "WorldMapTexts.js" as Texts
 // cluster. The root is an empty point at the node's place; every part is centred on it.
 // Hovering names the marker in the map's caption; a click chooses its exit.
 Item {
-    id: layer
+    id: node_layer
 
     required property Item map
     // The map_nodes row: exit_id (decimal text), kind, count, x, y, title, subtitle.
@@ -42,38 +42,38 @@ Item {
 
     Loader {
         objectName: "current_exit_ring"
-        active: Conditions.current_exit_highlight_shown(layer.is_current)
+        active: Conditions.current_exit_highlight_shown(node_layer.is_current)
         sourceComponent: CurrentExitRing {}
     }
 
     Loader {
         objectName: "map_node_marker"
-        active: Conditions.map_node_marker_shown(layer.is_pending)
-        x: Geometry.centred(0, layer.marker_size)
-        y: Geometry.centred(0, layer.marker_size)
+        active: Conditions.map_node_marker_shown(node_layer.is_pending)
+        x: Geometry.centred(0, node_layer.marker_size)
+        y: Geometry.centred(0, node_layer.marker_size)
         sourceComponent: MapNodeMarker {
-            kind: layer.item.kind
-            size: layer.marker_size
+            kind: node_layer.item.kind
+            size: node_layer.marker_size
         }
     }
 
     Loader {
         objectName: "pending_node_marker"
-        active: Conditions.pending_node_marker_shown(layer.is_pending)
-        x: Geometry.centred(0, layer.marker_size)
-        y: Geometry.centred(0, layer.marker_size)
+        active: Conditions.pending_node_marker_shown(node_layer.is_pending)
+        x: Geometry.centred(0, node_layer.marker_size)
+        y: Geometry.centred(0, node_layer.marker_size)
         sourceComponent: MapNodeMarker {
-            kind: layer.item.kind
-            size: layer.marker_size
+            kind: node_layer.item.kind
+            size: node_layer.marker_size
             pending: true
         }
     }
 
     Loader {
         objectName: "cluster_dot"
-        active: Conditions.cluster_dot_shown(layer.item.count, layer.is_current)
+        active: Conditions.cluster_dot_shown(node_layer.item.count, node_layer.is_current)
         sourceComponent: ClusterDot {
-            marker_size: layer.marker_size
+            marker_size: node_layer.marker_size
         }
     }
 
@@ -85,11 +85,11 @@ Item {
         width: Geometry.NODE_TOUCH_SIZE
         height: Geometry.NODE_TOUCH_SIZE
         hoverEnabled: true
-        cursorShape: layer.map.busy ? Qt.ArrowCursor : Qt.PointingHandCursor
-        onContainsMouseChanged: Qt.callLater(layer.track_hover)
-        onClicked: layer.click()
+        cursorShape: node_layer.map.busy ? Qt.ArrowCursor : Qt.PointingHandCursor
+        onContainsMouseChanged: Qt.callLater(node_layer.track_hover)
+        onClicked: node_layer.click()
         Accessible.role: Accessible.Button
-        Accessible.name: Texts.node_label(layer.item.title, layer.item.subtitle)
-        Accessible.onPressAction: layer.click()
+        Accessible.name: Texts.node_label(node_layer.item.title, node_layer.item.subtitle)
+        Accessible.onPressAction: node_layer.click()
     }
 }
