@@ -1,13 +1,13 @@
 import QtQuick
 import "WorldMapFormulas.js" as Geometry
 
-// A hollow circle at the entry relay, centred on its point.
+// A hollow circle at the entry relay, centred on its point of the map's marks plane.
 Rectangle {
     required property Item map
 
-    x: Geometry.centred(Geometry.canvas_x(map.entry_x, map.view_x, map.view_width, map.canvas_width),
+    x: Geometry.centred(map.entry_x * map.px_per_world_x,
                         Geometry.ENTRY_MARKER_SIZE)
-    y: Geometry.centred(Geometry.canvas_y(map.entry_y, map.view_y, map.view_height, map.canvas_height),
+    y: Geometry.centred(map.entry_y * map.px_per_world_y,
                         Geometry.ENTRY_MARKER_SIZE)
     width: Geometry.ENTRY_MARKER_SIZE
     height: Geometry.ENTRY_MARKER_SIZE

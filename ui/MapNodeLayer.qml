@@ -5,7 +5,8 @@ import "WorldMapTexts.js" as Texts
 
 // One marker on the world map: the node-kind icon of an exit or of a cluster of nearby exits,
 // a ring around the current exit, an amber icon while its exit is being chosen and a dot for a
-// cluster. The root is an empty point at the node's place; every part is centred on it.
+// cluster. The root is an empty point at the node's place on the map's marks plane; every part
+// is centred on it.
 // Hovering names the marker in the map's caption; a click chooses its exit.
 Item {
     id: node_layer
@@ -33,8 +34,8 @@ Item {
         if (!map.busy) map.choose_exit(item.exit_id)
     }
 
-    x: Geometry.canvas_x(item.x, map.view_x, map.view_width, map.canvas_width)
-    y: Geometry.canvas_y(item.y, map.view_y, map.view_height, map.canvas_height)
+    x: item.x * map.px_per_world_x
+    y: item.y * map.px_per_world_y
     width: 0
     height: 0
 

@@ -1,15 +1,16 @@
 import QtQuick
 import "WorldMapFormulas.js" as Geometry
 
-// One faint dot of the route between the entry node and the current exit, centred on its point.
+// One faint dot of the route between the entry node and the current exit, centred on its point
+// of the map's marks plane.
 Rectangle {
     required property Item map
     // The route_points row: x and y in world fractions.
     property var item: ({ x: 0, y: 0 })
 
-    x: Geometry.centred(Geometry.canvas_x(item.x, map.view_x, map.view_width, map.canvas_width),
+    x: Geometry.centred(item.x * map.px_per_world_x,
                         Geometry.ROUTE_DOT_SIZE)
-    y: Geometry.centred(Geometry.canvas_y(item.y, map.view_y, map.view_height, map.canvas_height),
+    y: Geometry.centred(item.y * map.px_per_world_y,
                         Geometry.ROUTE_DOT_SIZE)
     width: Geometry.ROUTE_DOT_SIZE
     height: Geometry.ROUTE_DOT_SIZE

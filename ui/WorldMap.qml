@@ -41,6 +41,9 @@ Rectangle {
     readonly property string hovered_exit_id: view.hovered_exit_id
     readonly property string hovered_title: view.hovered_title
     readonly property string hovered_subtitle: view.hovered_subtitle
+    // Canvas px per world unit; the marks' plane (see WorldMapFormulas.js) is placed by them.
+    readonly property real px_per_world_x: Geometry.px_per_world(view_width, canvas_width)
+    readonly property real px_per_world_y: Geometry.px_per_world(view_height, canvas_height)
 
     signal choose_exit(string exit_id)
     signal view_changed(real x, real y, real width, real height, real pixel_width, real pixel_height)
@@ -96,31 +99,40 @@ Rectangle {
             onWheel: (wheel) => { wheel.accepted = view.wheel(wheel.angleDelta.y, wheel.x, wheel.y) }
         }
 
-        Repeater {
-            objectName: "route_dots"
-            model: world_map.route_points
-            delegate: RouteDot {
-                required property var model
-                map: world_map
-                item: model
-            }
-        }
+        // The plane of the route, the entry marker and the node markers: it moves with the view,
+        // so that a pan moves it alone and leaves every mark on it in place.
+        Item {
+            id: marks_plane
+            objectName: "marks_plane"
+            x: Geometry.plane_origin(world_map.view_x, world_map.px_per_world_x)
+            y: Geometry.plane_origin(world_map.view_y, world_map.px_per_world_y)
 
-        Loader {
-            objectName: "entry_marker"
-            active: Conditions.entry_marker_shown(world_map.entry_on_map)
-            sourceComponent: EntryMarker {
-                map: world_map
+            Repeater {
+                objectName: "route_dots"
+                model: world_map.route_points
+                delegate: RouteDot {
+                    required property var model
+                    map: world_map
+                    item: model
+                }
             }
-        }
 
-        Repeater {
-            objectName: "map_node_layers"
-            model: world_map.map_nodes
-            delegate: MapNodeLayer {
-                required property var model
-                map: world_map
-                item: model
+            Loader {
+                objectName: "entry_marker"
+                active: Conditions.entry_marker_shown(world_map.entry_on_map)
+                sourceComponent: EntryMarker {
+                    map: world_map
+                }
+            }
+
+            Repeater {
+                objectName: "map_node_layers"
+                model: world_map.map_nodes
+                delegate: MapNodeLayer {
+                    required property var model
+                    map: world_map
+                    item: model
+                }
             }
         }
 

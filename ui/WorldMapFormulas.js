@@ -25,6 +25,17 @@ function canvas_y(world_y, view_y, view_height, canvas_height) {
     return canvas_height * (world_y - view_y) / view_height
 }
 
+// The marks lie on a plane that moves with the view: the plane's origin (world 0) sits at
+// canvas_x(0, ...) and a world point at px_per_world times its coordinate from it, so that
+// panning moves the plane alone, and its sum is canvas_x of the point.
+function px_per_world(view_length, canvas_length) {
+    return canvas_length / view_length
+}
+
+function plane_origin(view_start, px_per_world) {
+    return -view_start * px_per_world
+}
+
 // A world length along one axis of the view, in canvas px.
 function canvas_length(world_length, view_length, canvas_length) {
     return canvas_length * world_length / view_length

@@ -72,6 +72,11 @@ TestCase {
     function layers() { return part("map_node_layers") }
     function node_layer(i) { return layers().itemAt(i) }
     function in_layer(i, name) { return findChild(node_layer(i), name) }
+    // Where an item lies on the canvas.
+    function on_canvas(item) {
+        const p = item.mapToItem(part("map_canvas"), 0, 0)
+        return [p.x, p.y]
+    }
     function calls_of(name) { return CallLog.calls.filter(c => c.startsWith(name + "(")) }
 
     // Shows the map and waits until its first view has settled.
@@ -208,7 +213,7 @@ TestCase {
         show_map()
         compare(layers().count, 3)
         // A cluster that is not current: outlined 15 px icon and the dot at its corner.
-        compare([node_layer(0).x, node_layer(0).y], [450, 200])
+        compare(on_canvas(node_layer(0)), [450, 200])
         verify(!in_layer(0, "current_exit_ring").item)
         const marker = in_layer(0, "map_node_marker")
         compare([marker.x, marker.y, marker.item.width], [-7.5, -7.5, 15])
@@ -248,9 +253,9 @@ TestCase {
         CallLog.set_map_nodes(nodes())
         show_map()
         map_zoom_in()  // width 0.625 about the centre: x from 0.1875
-        fuzzyCompare(node_layer(1).x, 900 * (0.25 - 0.1875) / 0.625, 1e-3)
+        fuzzyCompare(on_canvas(node_layer(1))[0], 900 * (0.25 - 0.1875) / 0.625, 1e-3)
         map_zoom_in()
-        verify(node_layer(1).x < 0)
+        verify(on_canvas(node_layer(1))[0] < 0)
         verify(part("map_canvas").clip)
     }
 
@@ -337,15 +342,16 @@ TestCase {
         show_map()
         compare(part("route_dots").count, 21)
         const dot = part("route_dots").itemAt(0)
-        fuzzyCompare(dot.x, 900 * (0.25 + 0.5 / 22) - 1.5, 1e-3)
+        fuzzyCompare(on_canvas(dot)[0], 900 * (0.25 + 0.5 / 22) - 1.5, 1e-3)
         compare([dot.width, dot.radius], [3, 1.5])
         colour(dot.color, "#59ffffff", "route dot")
 
         MainWindow.entry_on_map = true
         const entry = part("entry_marker").item
-        compare([entry.x, entry.y, entry.width, entry.border.width], [225 - 6, 200 - 6, 12, 2])
+        compare(on_canvas(entry).concat([entry.width, entry.border.width]), [225 - 6, 200 - 6, 12, 2])
         colour(entry.border.color, "#ffc2c6cc", "entry marker")
         map_zoom_in()
+        compare(on_canvas(entry)[0], 450 + (225 - 450) * 1.6 - 6, "about the centre")
         compare(entry.width, 12, "the same size at every zoom")
         compare(dot.width, 3)
     }

@@ -38,6 +38,20 @@ TestCase {
         compare(Geometry.canvas_length(1, 0.5, 720), 1440)
     }
 
+    // A point on the marks' plane lands where canvas_x puts it, whatever the view.
+    function test_marks_plane_data() {
+        return [
+            { tag: "whole world", w: 0.3, start: 0, size: 1, canvas: 900 },
+            { tag: "zoomed", w: 0.3, start: 0.25, size: 0.5, canvas: 900 },
+            { tag: "closest zoom at the east edge", w: 0.9999, start: 0.98, size: 0.02, canvas: 1179 },
+            { tag: "taller than the world", w: 0.5, start: -0.0755, size: 1.151, canvas: 400 },
+        ]
+    }
+    function test_marks_plane(d) {
+        const scale = Geometry.px_per_world(d.size, d.canvas)
+        fuzzyCompare(Geometry.plane_origin(d.start, scale) + d.w * scale, Geometry.canvas_x(d.w, d.start, d.size, d.canvas), 1e-6)
+    }
+
     function test_bars() {
         compare(Geometry.canvas_height_of(444), 400)
         compare(Geometry.canvas_height_of(30), 0)
