@@ -73,3 +73,11 @@ function round_half_away(x) {
     const r = a - f >= 0.5 ? f + 1 : f
     return x < 0 ? -r : r
 }
+
+// The wheel handler of a row or of the strip: takes the event when it has vertical movement
+// and scrolls by one row in its direction; otherwise leaves it for the items below.
+function take_wheel(wheel, scroll_by_row) {
+    const step = wheel_step(wheel.angleDelta.y)
+    wheel.accepted = step !== 0
+    if (step !== 0) scroll_by_row(step)
+}

@@ -15,9 +15,10 @@ function wide_layout(window_width) {
 }
 
 // The window column's smallest width: the title bar's fixed cells (brand, pill, account
-// button, caption buttons), always wider than the banner's fixed 94 px.
+// button, caption buttons), always wider than the banner's fixed 94 px; whole pixels, as the
+// window takes them, rounded up so that the cells always fit.
 function window_min_width(pill_width, account_button_width) {
-    return STATUS_PILL_LEFT + pill_width + account_button_width + CAPTION_ROW_WIDTH
+    return Math.ceil(STATUS_PILL_LEFT + pill_width + account_button_width + CAPTION_ROW_WIDTH)
 }
 
 // ---- Title bar ----

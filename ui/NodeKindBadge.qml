@@ -24,6 +24,9 @@ Item {
 
     width: size
     height: size
+    // The OpenGL scene graph draws shapes without smoothing: a multisampled layer smooths them.
+    layer.enabled: GraphicsInfo.api === GraphicsInfo.OpenGL
+    layer.samples: 4
 
     Loader {
         objectName: "residential_variant"

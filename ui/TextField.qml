@@ -1,20 +1,29 @@
 import QtQuick
 
 // A one-line text entry with a placeholder and a frame that lights up while it has the
-// keyboard focus. `text` is the input's own text, so a two-way link follows every keystroke.
+// keyboard focus. `text` follows the input at every keystroke. A host links it both ways by
+// binding `text` and writing its own value back in `edited`.
 Rectangle {
     id: field
 
-    property alias text: input.text
+    property string text: ""
     property string placeholder: ""
     // Shadows Item.enabled: a disabled field stays focusable and only becomes read-only.
     property bool enabled: true
     property bool frameless: false
-    readonly property bool is_empty: input.text === ""
-    readonly property alias input_item: input
+    readonly property bool is_empty: text === ""
 
     signal accepted(string text)
     signal edited(string text)
+
+    // A change of the input that did not come from `text`: the user's editing, or a value set
+    // by an assistive technology. The host's write-back in `edited` keeps its binding on
+    // `text`; without one, `text` takes the input's text itself.
+    function input_changed() {
+        if (input.text === field.text) return
+        field.edited(input.text)
+        if (input.text !== field.text) field.text = input.text
+    }
 
     height: 44
     color: frameless ? Theme.transparent : Theme.field_background
@@ -38,8 +47,9 @@ Rectangle {
         selectByMouse: true
         verticalAlignment: TextInput.AlignVCenter
         readOnly: !field.enabled
+        text: field.text
+        onTextChanged: field.input_changed()
         onAccepted: field.accepted(input.text)
-        onTextEdited: field.edited(input.text)
 
         Accessible.role: Accessible.EditableText
         Accessible.name: field.placeholder

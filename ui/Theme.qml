@@ -78,8 +78,50 @@ QtObject {
     readonly property color indicator_bar: "#ffffffff"
 
     // ---- Sign-in screen, tunnel screen, circuit panel ----
+    readonly property int brand_size: 44
+    readonly property int tagline_size: 13
+    readonly property int field_caption_size: 11
+    readonly property int sign_in_note_size: 12
+    readonly property int push_button_label_size: 12
+    readonly property color push_button_disabled: "#0dffffff"
+    readonly property color push_button_pressed: "#ffd9d9d9"
+    readonly property color push_button_outlined_idle: "#14ffffff"
+    readonly property color screen_band: "#bf000000"       // tunnel screen header and footer
+    readonly property int headline_size: 13
+    readonly property int text_button_label_size: 12
+    readonly property int fact_label_size: 11
+    readonly property int fact_value_size: 13
+    readonly property color notice_row_background: "#99000000"
+    readonly property int notice_row_glyph_size: 13
+    readonly property int notice_row_text_size: 12
+    readonly property int circuit_title_size: 13
+    readonly property int circuit_state_size: 11
+    readonly property int hop_label_size: 11
+    readonly property int hop_value_size: 12
+    readonly property color hop_segment: "#40ffffff"
 
     // ---- Exit picker ----
+    readonly property color picker_bar: "#bf000000"          // filter bar and counter bar
+    readonly property color chip_bar: "#99000000"
+    readonly property color chip_count_selected: "#99000000"
+    readonly property color flag_frame: "#26ffffff"
+    readonly property color exit_icon: "#ff46c08a"           // kind icon of an ordinary exit row
+    readonly property color exit_subtitle_current: "#99000000"
+    readonly property color scroll_thumb: "#ffffffff"
+    readonly property color scroll_thumb_pressed: "#ffd9d9d9"
+    readonly property int counter_size: 11
+    readonly property int chip_label_size: 12
+    readonly property int chip_count_size: 11
+    readonly property int chevron_size: 11
+    readonly property int flag_code_size: 9
+    readonly property int group_title_size: 13
+    readonly property int group_count_size: 11
+    readonly property int exit_title_size: 13
+    readonly property int exit_subtitle_size: 11
+    readonly property int exit_badge_size: 11
+    readonly property int empty_title_size: 15
+    readonly property int empty_message_size: 13
+    readonly property int picker_button_glyph_size: 14
 
     // ---- World map ----
     readonly property color map_panel: "#59000000"

@@ -55,8 +55,6 @@ Rectangle {
 
     color: Theme.map_panel
     clip: true
-    implicitWidth: 14 + 9 + 34 + 14 + 4 * 10
-    implicitHeight: Geometry.CAPTION_BAR_HEIGHT
 
     // The start-up hook: the host's bindings and handlers are in place by now.
     Component.onCompleted: view.start()

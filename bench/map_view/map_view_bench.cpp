@@ -46,7 +46,7 @@ Window {
         spacing: 0
         Item { Layout.preferredWidth: 420; Layout.fillHeight: true }
         Rectangle { Layout.preferredWidth: 1; Layout.fillHeight: true; color: Theme.rule }
-        WorldMapHost { objectName: "map_host"; active: true; with_route: true }
+        WorldMapHost { Layout.fillWidth: true; Layout.fillHeight: true; with_route: true }
     }
 })";
 

@@ -1,8 +1,7 @@
 #pragma once
-// A generated exit list for the benchmarks: exits spread over 120 countries, most with
-// coordinates near one of eight cities each, some with only a country code, a few with only a
-// country name; most in service; kinds mixed. The same list for the same count.
+// Generated exit lists for the benchmarks.
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +13,8 @@ namespace ostrel {
 inline constexpr int COUNTRIES = 120;
 inline constexpr int CITIES_PER_COUNTRY = 8;
 
+// Exits spread over 120 countries: most carry coordinates near their city, some only a
+// country code, a few only a country name; most are in service; kinds are mixed.
 inline std::vector<Exit> generate_exits(int count) {
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> country_of(0, COUNTRIES - 1);

@@ -40,10 +40,10 @@ TestCase {
     }
 
     function init() {
+        CallLog.clear()
         Facade.reset(MainWindow)
         win().width = 704
         win().height = 616
-        CallLog.clear()
         events = []
         mouseMove(win().contentItem, 360, 300)
         settle()
@@ -93,6 +93,7 @@ TestCase {
         const captions = part("caption_buttons")
         compare(windowX(captions), 704 - 138)
         compare(captions.width, 138)
+        compare(win().minimumWidth, 128 + 138)
     }
 
     function test_title_bar_signed_in_data() {
@@ -124,6 +125,7 @@ TestCase {
         compare(windowX(account), 704 - 138 - 44)
         compare(account.width, 44)
         compare(windowX(part("caption_buttons")), 704 - 138)
+        compare(win().minimumWidth, Math.ceil(128 + pill.width + 44 + 138))
     }
 
     // A longer title widens the pill and moves its right edge; nothing else moves.

@@ -142,6 +142,10 @@ TestCase {
         compare(edited.count, 2)
         keyClick("7")
         compare(linked, "7", "the link survives typing")
+        mouseClick(other)
+        keyClick("x")
+        compare(other.text, "x", "an unlinked field's text follows the input")
+        other.text = ""
     }
 
     // Disabled: read-only, grey, still focusable, the text kept.

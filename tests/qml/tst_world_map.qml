@@ -8,7 +8,7 @@ import Ostrel.Ui
 import "qrc:/qt/qml/Ostrel/Ui/Formulas.js" as Formulas
 
 // The world map in a host placed as the screens place it: a 420 px column, a 1 px divider and
-// the map taking the rest, present while the window is wide. Its inputs come from the window's
+// the map taking the rest, in a Loader active while the window is wide. Its inputs come from the window's
 // properties and its callbacks reach the window's handlers (recorded by CallLog).
 TestCase {
     id: testCase
@@ -39,10 +39,15 @@ TestCase {
             spacing: 0
             Item { Layout.preferredWidth: 420; Layout.fillHeight: true }
             Rectangle { Layout.preferredWidth: 1; Layout.fillHeight: true; color: Theme.rule }
-            WorldMapHost {
+            Loader {
                 id: host
                 active: false
-                with_route: testCase.with_route
+                visible: active
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                sourceComponent: WorldMapHost {
+                    with_route: testCase.with_route
+                }
             }
         }
     }
