@@ -119,6 +119,7 @@ int run_app(int argc, char** argv, const AppOptions& options) {
     if (!created) return report_error(created.error());
     MainWindow& window = **created;
     window.set_software_rendering(!gpu);
+    if (options.on_window_created) options.on_window_created(window);
 
     const std::string base_url = env_text("OSTREL_API").value_or(DEFAULT_API_BASE_URL);
 
@@ -127,11 +128,16 @@ int run_app(int argc, char** argv, const AppOptions& options) {
 
     install_handlers(window, queue.sender);
 
-    std::thread([weak = WeakWindow::of(window)] { poll_tunnel_status(weak); }).detach();
+    // A preview shows demonstration tunnel figures and screens that the status reports would
+    // replace at once with the real (down) tunnel, so they are not polled while it is shown.
+    const auto preview = env_text("OSTREL_UI_PREVIEW");
+    if (!preview || !preview_mode_known(split_preview_value(*preview).mode)) {
+        std::thread([weak = WeakWindow::of(window)] { poll_tunnel_status(weak); }).detach();
+    }
 
     restore_session(window, queue.sender);
 
-    if (const auto preview = env_text("OSTREL_UI_PREVIEW")) apply_ui_preview(window, *preview);
+    if (preview) apply_ui_preview(window, *preview);
 
     QTimer::singleShot(0, [weak = WeakWindow::of(window), gpu] { deferred_frame_setup(weak, gpu); });
 

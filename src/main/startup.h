@@ -1,16 +1,21 @@
 #pragma once
 // The program's start-up, event loop and shutdown.
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace ostrel {
+
+class MainWindow;
 
 inline constexpr const char* DEFAULT_API_BASE_URL = "https://api.ostrelvpn.net";
 
 struct AppOptions {
     // Test seam: the event loop ends at once with a failure.
     bool force_event_loop_failure = false;
+    // Test seam: runs once the window exists, before the worker starts.
+    std::function<void(MainWindow&)> on_window_created;
 };
 
 // The whole program; returns the exit status.

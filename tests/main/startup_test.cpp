@@ -18,12 +18,15 @@
 #include "main/renderer.h"
 #include "main/startup.h"
 #include "platform/instance_quit.h"
+#include "support/app_process.h"
 
 namespace ostrel {
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using test::wait_exit;
+using test::wait_until;
 
 TEST(Renderer, OnlyCpuOrSoftwareExactlyChooseTheCpuRenderer) {
     const std::pair<std::optional<std::string>, bool> cases[] = {
@@ -45,13 +48,8 @@ struct ProcessTest : ::testing::Test {
     fs::path dir;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/ostrel-startup-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-        setenv("TMPDIR", dir.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        dir = test::isolated_program_folder("ostrel-startup");
+        ASSERT_FALSE(dir.empty());
         unsetenv("OSTREL_RENDERER");
     }
     void TearDown() override {
@@ -59,32 +57,7 @@ struct ProcessTest : ::testing::Test {
         fs::remove_all(dir);
     }
 
-    static pid_t start(const std::vector<std::string>& argv) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            std::vector<char*> args;
-            for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            _exit(127);
-        }
-        return pid;
-    }
-
-    static int wait_exit(pid_t pid) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    static bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (condition()) return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return condition();
-    }
+    static pid_t start(const std::vector<std::string>& argv) { return test::start_process(argv); }
 };
 
 TEST_F(ProcessTest, QuitWithNoRunningCopyEndsAtOnce) {

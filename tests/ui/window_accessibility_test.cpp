@@ -12,53 +12,18 @@
 #include <memory>
 #include <vector>
 
+#include "support/accessibility_walk.h"
 #include "ui/main_window.h"
 #include "ui/window_host.h"
 
 namespace ostrel {
 namespace {
 
-struct Element {
-    QAccessible::Role role;
-    QString name;
-    QAccessibleInterface* iface;
-};
-
-// Every visible accessible element under the root, depth first.
-void collect(QAccessibleInterface* node, std::vector<Element>& out) {
-    for (int i = 0; i < node->childCount(); ++i) {
-        QAccessibleInterface* child = node->child(i);
-        if (child == nullptr || child->state().invisible) continue;
-        out.push_back({child->role(), child->text(QAccessible::Name), child});
-        collect(child, out);
-    }
-}
-
-std::vector<Element> elements_of(QWindow* window) {
-    std::vector<Element> out;
-    collect(QAccessible::queryAccessibleInterface(window), out);
-    return out;
-}
-
-int count(const std::vector<Element>& all, QAccessible::Role role, const QString& name) {
-    int n = 0;
-    for (const Element& e : all) n += e.role == role && e.name == name;
-    return n;
-}
-
-QAccessibleInterface* find(const std::vector<Element>& all, QAccessible::Role role, const QString& name) {
-    for (const Element& e : all) {
-        if (e.role == role && e.name == name) return e.iface;
-    }
-    return nullptr;
-}
-
-void press(QAccessibleInterface* iface) {
-    ASSERT_NE(iface, nullptr);
-    ASSERT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
-    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QCoreApplication::processEvents();
-}
+using test::count;
+using test::Element;
+using test::elements_of;
+using test::find;
+using test::press;
 
 class WindowAccessibility : public ::testing::Test {
 protected:
