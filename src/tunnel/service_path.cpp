@@ -53,7 +53,18 @@ std::filesystem::path wireguard_exe() {
     return path_from_utf8("C:\\Program Files\\WireGuard\\wireguard.exe");
 }
 
+Status<> check_wireguard_setting() {
+    const auto configured = env_text("OSTREL_WIREGUARD");
+    if (!configured || configured->empty()) return ok_status();
+    const auto path = wireguard_exe();
+    if (auto allowed = check_wireguard_location(path); !allowed) {
+        return fail("OSTREL_WIREGUARD: " + path_to_utf8(path) + " " + allowed.error());
+    }
+    return ok_status();
+}
+
 bool wireguard_present() {
+    if (!check_wireguard_setting()) return false;
     const auto path = wireguard_exe();
     std::error_code ec;
     return !path.empty() && std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found &&
@@ -65,6 +76,7 @@ std::filesystem::path service_conf_path() {
 }
 
 Status<> service_up_using(const ServiceSystem& system, const TunnelConfig& config) {
+    if (auto allowed = check_wireguard_setting(); !allowed) return allowed;
     const auto conf = service_conf_path();
     const auto dir = conf.parent_path();
     if (auto made = create_protected_dir(dir); !made) {
@@ -96,6 +108,7 @@ Status<> service_up_using(const ServiceSystem& system, const TunnelConfig& confi
 }
 
 Status<> service_down_using(const ServiceSystem& system) {
+    if (auto allowed = check_wireguard_setting(); !allowed) return allowed;
     auto removal = system.run(path_to_utf8(wireguard_exe()), uninstall_tunnel_args());
     if (!removal) return fail("WireGuard for Windows not found: " + removal.error());
     bool stopped = false;
@@ -113,6 +126,7 @@ Status<> service_down_using(const ServiceSystem& system) {
 }
 
 TunnelStats service_stats_using(const ServiceSystem& system) {
+    if (!check_wireguard_setting()) return {};
     auto run = system.run(wg_tool_program(wireguard_exe()), wg_dump_args());
     if (!run) return {};
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
