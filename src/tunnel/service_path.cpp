@@ -25,11 +25,16 @@ std::optional<std::string> default_gateway(const ServiceSystem& system) {
     return gateway_from_output(run->out);
 }
 
+// Beside the configuration: the relay route this program pinned, "<relay> <gateway>". A route
+// to the relay that was there before (an administrator's) makes the pin fail and is never
+// removed; the note outlives this process, so a later one removes only what was added.
+std::filesystem::path pinned_route_path() { return service_conf_path().parent_path() / "ostrel.route"; }
+
 void pin_relay_route(const ServiceSystem& system, const TunnelConfig& config, const std::optional<std::string>& gateway) {
     const auto relay = relay_ipv4(config.endpoint);
     if (!gateway || !relay) return;
-    (void)system.run("route", route_unpin_args(*relay));
-    (void)system.run("route", route_pin_args(*relay, *gateway));
+    const auto pinned = system.run("route", route_pin_args(*relay, *gateway));
+    if (pinned && pinned->succeeded()) (void)write_protected_file(pinned_route_path(), *relay + " " + *gateway + "\n");
 }
 
 std::optional<std::string> read_utf8_file(const std::filesystem::path& path) {
@@ -135,9 +140,13 @@ TunnelStats service_stats_using(const ServiceSystem& system) {
 }
 
 void unpin_relay_route_using(const ServiceSystem& system) {
-    const auto text = read_utf8_file(service_conf_path());
+    const auto text = read_utf8_file(pinned_route_path());
     if (!text) return;
-    if (const auto relay = config_relay_ipv4(*text)) (void)system.run("route", route_unpin_args(*relay));
+    if (const auto pinned = parse_pinned_route(*text)) {
+        (void)system.run("route", route_unpin_args(pinned->first, pinned->second));
+    }
+    std::error_code ignored;
+    std::filesystem::remove(pinned_route_path(), ignored);
 }
 
 }  // namespace ostrel

@@ -28,7 +28,8 @@ Status<> service_up(const TunnelConfig& config);
 Status<> service_down();
 bool service_running();
 TunnelStats service_stats();
-// Removes the host route of the relay named by the configuration file, when there is one.
+// Removes the host route to the relay that this program pinned (noted beside the configuration
+// file), when there is one; a route it did not add stays.
 void unpin_relay_route();
 
 // What the service path asks of the system: the platform's own for the operations above, a

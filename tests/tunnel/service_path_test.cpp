@@ -77,7 +77,9 @@ TunnelConfig config_for(const std::string& endpoint) {
 Call gateway_call() { return {"powershell", gateway_query_args()}; }
 Call install_call(const fs::path& conf) { return {kWireguard, install_tunnel_args(conf.string())}; }
 Call uninstall_call() { return {kWireguard, uninstall_tunnel_args()}; }
-Call route_delete(const std::string& ip) { return {"route", route_unpin_args(ip)}; }
+Call route_delete(const std::string& ip, const std::string& gw = "192.168.1.1") {
+    return {"route", route_unpin_args(ip, gw)};
+}
 Call route_add(const std::string& ip, const std::string& gw) { return {"route", route_pin_args(ip, gw)}; }
 
 class ServicePathSteps : public ::testing::Test {
@@ -108,7 +110,7 @@ protected:
 
 TEST_F(ServicePathSteps, UpWritesAProtectedFileInstallsAndPinsTheRelay) {
     ASSERT_TRUE(service_up_using(system(), config_for(" 185.65.134.66:51820 ")));
-    EXPECT_EQ(rec_.calls, (std::vector<Call>{gateway_call(), install_call(conf()), route_delete("185.65.134.66"),
+    EXPECT_EQ(rec_.calls, (std::vector<Call>{gateway_call(), install_call(conf()),
                                              route_add("185.65.134.66", "192.168.1.1")}));
     EXPECT_EQ(conf_text(), wireguard_config_text(config_for(" 185.65.134.66:51820 ")));
     struct stat st {};
@@ -161,9 +163,19 @@ TEST_F(ServicePathSteps, UpWhileTheServiceRunsTakesTheOldTunnelDownFirst) {
     rec_.running_answers = {true, true, false};  // running at first, stopped after one pause
     ASSERT_TRUE(service_up_using(system(), config_for("10.2.2.2:51820")));
     EXPECT_EQ(rec_.calls, (std::vector<Call>{uninstall_call(), route_delete("10.1.1.1"), gateway_call(),
-                                             install_call(conf()), route_delete("10.2.2.2"),
-                                             route_add("10.2.2.2", "192.168.1.1")}));
+                                             install_call(conf()), route_add("10.2.2.2", "192.168.1.1")}));
     EXPECT_EQ(rec_.sleeps, 1);
+}
+
+// An administrator's own route to the relay makes the pin fail: it is left alone, then and at
+// the tunnel's removal.
+TEST_F(ServicePathSteps, ARelayRouteThatWasThereBeforeStays) {
+    rec_.answers.insert_or_assign("route", CommandOutput{1, "", "The route addition failed: The object already exists.\r\n"});
+    ASSERT_TRUE(service_up_using(system(), config_for("185.65.134.66:51820")));
+    EXPECT_EQ(rec_.calls.back(), route_add("185.65.134.66", "192.168.1.1"));
+    rec_.calls.clear();
+    ASSERT_TRUE(service_down_using(system()));
+    EXPECT_EQ(rec_.calls, (std::vector<Call>{uninstall_call()}));
 }
 
 TEST_F(ServicePathSteps, AFailedInstallLeavesNoKeyBehind) {
