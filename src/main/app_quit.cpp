@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "main/ui_dispatch.h"
+#include "ui/ui_dispatch.h"
 #include "platform/quit_signals.h"
 
 namespace ostrel {

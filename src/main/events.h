@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "main/weak_window.h"
+#include "ui/weak_window.h"
 #include "service/records.h"
 #include "service/session.h"
 #include "tunnel/tunnel.h"
@@ -18,7 +18,7 @@ struct WorkerEvent {
     struct SessionReady {
         Relay entry;
         Account account;
-        Session session;
+        SessionIdentity session;  // what the window shows of the new session, no secret
     };
     struct ExitList {
         std::vector<Exit> exits;

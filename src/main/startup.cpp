@@ -14,11 +14,12 @@
 #include "main/crash_hook.h"
 #include "main/handlers.h"
 #include "main/preview.h"
+#include "main/quit_command.h"
 #include "main/renderer.h"
 #include "main/status_poll.h"
 #include "main/status_texts.h"
-#include "main/ui_dispatch.h"
-#include "main/weak_window.h"
+#include "ui/ui_dispatch.h"
+#include "ui/weak_window.h"
 #include "main/worker.h"
 #include "platform/environment.h"
 #include "platform/instance_quit.h"
@@ -30,6 +31,7 @@
 #include "tunnel/tunnel.h"
 #include "ui/main_window.h"
 #include "ui/window_host.h"
+#include "win32_frame/frame_constants.h"
 #include "win32_frame/window_frame.h"
 
 namespace ostrel {
@@ -50,7 +52,7 @@ int report_error(const std::string& description) {
 void restore_session(MainWindow& window, const CommandSender& sender) {
     const auto session = load_session();
     if (!session) return;
-    show_session_identity(window, *session);
+    show_session_identity(window, identity_of(*session));
     sender.send(WorkerCommand{WorkerCommand::Refresh{}});
     show_exit_picker(window, false);
 }
@@ -63,7 +65,7 @@ Status<> check_unsafe_settings() {
 }
 
 void deferred_frame_setup(const WeakWindow& weak, bool gpu) {
-    if (MainWindow* w = weak.upgrade()) setup_window_frame(*w, gpu, &relaunch_with_software_renderer);
+    if (MainWindow* w = weak.upgrade()) setup_window_frame(*w, gpu, &relaunch_with_software_renderer, &request_app_quit);
 }
 
 int run_event_loop(QApplication& app, const AppOptions& options) {
@@ -88,16 +90,6 @@ bool quit_requested(const std::vector<std::string>& args) {
     return false;
 }
 
-bool request_running_instance_quit(std::chrono::milliseconds limit) {
-    if (!running_instance_found()) return false;
-    post_quit_to_running_instance();
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline && running_instance_found()) {
-        std::this_thread::sleep_for(QUIT_POLL_INTERVAL);
-    }
-    return true;
-}
-
 void relaunch_with_software_renderer() {
     if (env_text("OSTREL_RENDERER")) return;
     const auto exe = current_executable_path();
@@ -105,16 +97,15 @@ void relaunch_with_software_renderer() {
     const auto& args = program_args();
     const std::vector<std::string> rest(args.empty() ? args.begin() : args.begin() + 1, args.end());
     if (!spawn_detached(*exe, rest, {{"OSTREL_RENDERER", "software"}})) return;
+    // The shell keeps an icon whose owner ends without removing it, until the pointer passes.
+    remove_tray_icon();
     std::fflush(nullptr);
     std::_Exit(0);
 }
 
 int run_app(int argc, char** argv, const AppOptions& options) {
     program_args().assign(argv, argv + argc);
-    if (quit_requested(program_args())) {
-        request_running_instance_quit(QUIT_WAIT_LIMIT);
-        return 0;
-    }
+    if (quit_requested(program_args())) return run_quit_command(QUIT_WAIT_LIMIT);
 
     install_crash_hook();
     // What a run killed with its tunnel up left in the routing table goes first; a copy that

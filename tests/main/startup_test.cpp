@@ -14,8 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "main/quit_command.h"
 #include "main/renderer.h"
 #include "main/startup.h"
+#include "platform/instance_quit.h"
 
 namespace ostrel {
 namespace {
@@ -47,11 +49,15 @@ struct ProcessTest : ::testing::Test {
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
         setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+        setenv("TMPDIR", dir.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         unsetenv("OSTREL_RENDERER");
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        unsetenv("TMPDIR");
+        fs::remove_all(dir);
+    }
 
     static pid_t start(const std::vector<std::string>& argv) {
         const pid_t pid = fork();
@@ -94,6 +100,25 @@ TEST_F(ProcessTest, QuitEndsARunningCopyWhichShutsDownCleanly) {
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_EQ(wait_exit(start({OSTREL_APP_PATH, "other", "--quit"})), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
+    EXPECT_EQ(wait_exit(app), 0);
+}
+
+TEST_F(ProcessTest, QuitSaysSoAndFailsWhenTheRunningCopyStays) {
+    // A copy that takes the request and goes on running.
+    start_quit_listener([] {});
+    ASSERT_TRUE(wait_until([&] { return running_instance_found(); }, 5s));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_quit_command(300ms), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error: the running OstrelVPN was asked to quit but is still running after 300 ms\n");
+    EXPECT_EQ(request_running_instance_quit(0ms), QuitOutcome::StillRunning);
+}
+
+TEST_F(ProcessTest, QuitOutcomes) {
+    EXPECT_EQ(request_running_instance_quit(QUIT_WAIT_LIMIT), QuitOutcome::NoneRunning);
+    const pid_t app = start({OSTREL_APP_PATH});
+    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "ostrel-desktop.quit"); }, 20s));
+    EXPECT_EQ(request_running_instance_quit(QUIT_WAIT_LIMIT), QuitOutcome::Ended);
     EXPECT_EQ(wait_exit(app), 0);
 }
 
@@ -147,11 +172,15 @@ TEST_F(ProcessTest, UnsafeSettingsStopTheStartWithTheirReason) {
     }
 }
 
+// The runtime folder is open to others here, so the running copy listens in a private folder
+// of its own (under TMPDIR) that the other user cannot enter.
 TEST_F(ProcessTest, AnotherUserCannotQuitTheRunningCopy) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     chmod(dir.c_str(), 0755);
     const pid_t app = start({OSTREL_APP_PATH});
-    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "ostrel-desktop.quit"); }, 20s));
+    const fs::path socket = dir / ("ostrel-" + std::to_string(getuid())) / "ostrel-desktop.quit";
+    ASSERT_TRUE(wait_until([&] { return fs::exists(socket); }, 20s));
+    EXPECT_FALSE(fs::exists(dir / "ostrel-desktop.quit"));
     const pid_t other = start({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
                                OSTREL_APP_PATH, "--quit"});
     EXPECT_EQ(wait_exit(other), 0);
