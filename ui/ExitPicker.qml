@@ -85,7 +85,7 @@ Item {
                 Layout.fillHeight: true
                 Layout.minimumWidth: 0
                 Layout.preferredWidth: 0
-                sourceComponent: Item {
+                sourceComponent: WorldMapHost {
                     objectName: "exit_picker_map_host"
                 }
             }

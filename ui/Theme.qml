@@ -124,4 +124,23 @@ QtObject {
     readonly property int picker_button_glyph_size: 14
 
     // ---- World map ----
+    readonly property color map_panel: "#59000000"
+    readonly property color map_bar: "#bf000000"             // caption bar and zoom button bar
+    readonly property color map_bar_border: "#26ffffff"
+    readonly property color map_caption_hovered: "#fff2f3f5"
+    readonly property color map_caption_idle: "#ff8a909a"
+    readonly property color map_caption_dot_hovered: "#ffffffff"
+    readonly property color map_caption_dot_idle: "#ff8a909a"
+    readonly property color map_second_line: "#ff8a909a"
+    readonly property color map_off_map: "#ffe3a008"
+    readonly property color map_zoom_zoomed: "#ffc2c6cc"
+    readonly property color map_zoom_idle: "#ff8a909a"
+    readonly property color map_current_ring: "#4dffffff"
+    readonly property color map_pending_marker: "#ffe3a008"
+    readonly property color map_cluster_dot: "#ffffffff"
+    readonly property color map_route_dot: "#59ffffff"
+    readonly property color map_entry_marker: "#ffc2c6cc"
+    readonly property int map_caption_size: 12
+    readonly property int map_detail_size: 11
+    readonly property int map_zoom_glyph_size: 13
 }

@@ -64,8 +64,11 @@ Item {
                 visible: active
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                sourceComponent: Item {
+                Layout.minimumWidth: 0
+                Layout.preferredWidth: 0
+                sourceComponent: WorldMapHost {
                     objectName: "tunnel_map_host"
+                    with_route: true
                 }
             }
         }

@@ -25,7 +25,9 @@
 #include "platform/instance_quit.h"
 #include "platform/self_process.h"
 #include "service/api_client.h"
+#include "service/base_url.h"
 #include "service/session.h"
+#include "tunnel/service_path.h"
 #include "tunnel/tunnel.h"
 #include "ui/main_window.h"
 #include "ui/window_host.h"
@@ -53,6 +55,13 @@ void restore_session(MainWindow& window, const CommandSender& sender) {
     show_session_identity(window, identity_of(*session));
     sender.send(WorkerCommand{WorkerCommand::Refresh{}});
     show_exit_picker(window, false);
+}
+
+Status<> check_unsafe_settings() {
+    if (const auto api = env_text("OSTREL_API")) {
+        if (auto allowed = check_api_base_url(*api); !allowed) return allowed;
+    }
+    return check_wireguard_setting();
 }
 
 void deferred_frame_setup(const WeakWindow& weak, bool gpu) {
@@ -102,6 +111,10 @@ int run_app(int argc, char** argv, const AppOptions& options) {
     // What a run killed with its tunnel up left in the routing table goes first; a copy that
     // still runs owns what it added.
     if (!running_instance_found()) remove_leftover_routes();
+
+    // A setting that would make the elevated program run a replaceable program or send the
+    // token in the clear stops it here, with the reason.
+    if (auto unsafe = check_unsafe_settings(); !unsafe) return report_error(unsafe.error());
 
     // The HTTP library's process-wide set-up must happen before any thread starts.
     if (auto init = service_global_init(); !init) return report_error(init.error());

@@ -111,6 +111,40 @@ TEST_F(ProcessTest, QuitSignalsEndARunningCopyThroughItsQuitPath) {
     }
 }
 
+// The elevated program refuses, at once and with the reason, settings that would make it run a
+// wireguard.exe an ordinary user can replace or send the bearer token in the clear.
+TEST_F(ProcessTest, UnsafeSettingsStopTheStartWithTheirReason) {
+    struct Case {
+        const char* name;
+        const char* value;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"OSTREL_API", "http://api.example.net",
+         "Error: OSTREL_API must be an https URL (plain http only to this machine, whose traffic does not leave "
+         "it): http://api.example.net"},
+        {"OSTREL_WIREGUARD", "/tmp/wireguard.exe",
+         "Error: OSTREL_WIREGUARD: /tmp/wireguard.exe is not in folders that only root can change (/tmp)"},
+    };
+    for (const auto& c : cases) {
+        setenv(c.name, c.value, 1);
+        const fs::path err = dir / "stderr";
+        const pid_t app = fork();
+        if (app == 0) {
+            if (!freopen(err.c_str(), "w", stderr)) _exit(126);
+            execl(OSTREL_APP_PATH, OSTREL_APP_PATH, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        unsetenv(c.name);
+        EXPECT_EQ(wait_exit(app), 1) << c.name;
+        std::ifstream in(err);
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, c.error);
+        EXPECT_FALSE(fs::exists(dir / "ostrel-desktop.quit")) << "no window came up";
+    }
+}
+
 // The runtime folder is open to others here, so the running copy listens in a private folder
 // of its own (under TMPDIR) that the other user cannot enter.
 TEST_F(ProcessTest, AnotherUserCannotQuitTheRunningCopy) {

@@ -161,7 +161,7 @@ TestCase {
         compare([back.label, back.glyph, back.glyph_size, back.icon_font], ["Back to the tunnel", "\ue72b", 14, true])
         MainWindow.busy = true  // the way back does not look at busy
         mouseClick(back)
-        compare(CallLog.calls, ["back_to_tunnel"])
+        compare(CallLog.screen_calls(), ["back_to_tunnel"])
     }
 
     // Each keystroke stores the whole text in search_text before search_edited runs with it;
@@ -169,7 +169,7 @@ TestCase {
     function test_typing_edits_the_filter() {
         let seen = []
         const watch = (call) => seen.push(call + "=" + MainWindow.search_text)
-        CallLog.called.connect(watch)
+        CallLog.screen_called.connect(watch)
         mouseClick(part("filter_field"))
         keyClick("s")
         keyClick("e")
@@ -185,7 +185,7 @@ TestCase {
         compare(part("clear_filter_part").item, null)
         compare(seen.length, 4)
         compare(seen[3], "search_edited()=")
-        CallLog.called.disconnect(watch)
+        CallLog.screen_called.disconnect(watch)
     }
 
     // Clear: the field is emptied first (and search_text with it), then search_edited("")
@@ -197,9 +197,9 @@ TestCase {
         CallLog.clear()
         let seen = []
         const watch = (call) => seen.push([call, MainWindow.search_text, part("filter_field").text])
-        CallLog.called.connect(watch)
+        CallLog.screen_called.connect(watch)
         mouseClick(part("clear_filter_button"))
-        CallLog.called.disconnect(watch)
+        CallLog.screen_called.disconnect(watch)
         compare(seen, [["search_edited()", "", ""]])
         compare(MainWindow.search_text, "")
         verify(findChild(part("filter_field"), "placeholder_text").visible)
@@ -214,7 +214,7 @@ TestCase {
         page_host.active = true
         compare(part("filter_field").text, "par")
         verify(part("clear_filter_button") !== null)
-        compare(CallLog.calls, [])
+        compare(CallLog.screen_calls(), [])
         MainWindow.search_text = ""
         compare(part("filter_field").text, "")
         compare(part("clear_filter_part").item, null)
@@ -264,13 +264,13 @@ TestCase {
         // A click reports the kind but selects nothing by itself; also while busy.
         MainWindow.busy = true
         mouseClick(chip("residential"))
-        compare(CallLog.calls, ["set_kind_filter(1)"])
+        compare(CallLog.screen_calls(), ["set_kind_filter(1)"])
         verify(chip("all").selected)
         CallLog.set_kind_filter_value(1)
         verify(chip("residential").selected && !chip("all").selected)
         colour(findChild(chip("residential"), "chip_badge").glyph_color, "#ff000000", "selected badge")
         mouseClick(chip("residential"))
-        compare(CallLog.calls, ["set_kind_filter(1)", "set_kind_filter(1)"])
+        compare(CallLog.screen_calls(), ["set_kind_filter(1)", "set_kind_filter(1)"])
 
         CallLog.set_kind_filter_value(2)
         const badge = findChild(chip("datacenter"), "chip_badge")
@@ -294,12 +294,12 @@ TestCase {
         colour(c.color, "#33ffffff", "pressed off the chip")
         colour(findChild(c, "chip_label").color, "#ffc2c6cc", "label off the chip")
         mouseRelease(c, 20, 200)
-        compare(CallLog.calls, [])
+        compare(CallLog.screen_calls(), [])
     }
 
     function test_chip_accessible_action() {
         findChild(chip("datacenter"), "chip_touch").Accessible.pressAction()
-        compare(CallLog.calls, ["set_kind_filter(2)"])
+        compare(CallLog.screen_calls(), ["set_kind_filter(2)"])
     }
 
     // ---- Group headers ----
@@ -375,7 +375,7 @@ TestCase {
         mouseRelease(touch, 100, 20)
         MainWindow.busy = true  // a header toggles also while busy
         touch.Accessible.pressAction()
-        compare(CallLog.calls, ["toggle_group(se)", "toggle_group(se)"])
+        compare(CallLog.screen_calls(), ["toggle_group(se)", "toggle_group(se)"])
     }
 
     // A very narrow list gives up the title's width first.
@@ -470,7 +470,7 @@ TestCase {
         mousePress(touch, 100, 20)
         colour(other.color, "#33ffffff", "pressed")
         mouseRelease(touch, 100, 20)
-        compare(CallLog.calls, ["choose_exit(8)"])
+        compare(CallLog.screen_calls(), ["choose_exit(8)"])
     }
 
     // While busy a click and the accessible action do nothing, the cursor is the arrow, and
@@ -484,7 +484,7 @@ TestCase {
         compare(touch.cursorShape, Qt.ArrowCursor)
         mouseClick(touch, 100, 20)
         touch.Accessible.pressAction()
-        compare(CallLog.calls, [])
+        compare(CallLog.screen_calls(), [])
         mouseMove(touch, 120, 20)
         colour(r.color, "#1affffff", "hover while busy")
     }
@@ -499,7 +499,7 @@ TestCase {
         mouseClick(findChild(exit_at(1), "exit_touch"), 100, 20)
         findChild(exit_at(2), "exit_touch").Accessible.pressAction()
         findChild(exit_at(3), "exit_touch").Accessible.pressAction()
-        compare(CallLog.calls, ["choose_exit(2147483649)", "choose_exit(9007199254740993)", "choose_exit(-1)",
+        compare(CallLog.screen_calls(), ["choose_exit(2147483649)", "choose_exit(9007199254740993)", "choose_exit(-1)",
                                 "choose_exit(9223372036854775807)"])
         // The row of 2^53 + 1 is current, not the one of 2^53 that a number would round to.
         CallLog.set_exit_rows([exit("9007199254740992", "A", "a"), exit("9007199254740993", "B", "b")])

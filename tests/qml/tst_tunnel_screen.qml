@@ -204,7 +204,7 @@ TestCase {
         verify(Accessibility.press(close_touch))
         mouseClick(change)
         verify(Accessibility.press(change_touch))
-        compare(CallLog.calls, data.calls)
+        compare(CallLog.screen_calls(), data.calls)
         compare(part(change, "text_button_label").text, "CHANGE")
     }
 
@@ -227,6 +227,6 @@ TestCase {
         if (data.pressed) mouseRelease(close, 80, 30)
         const corner = close.mapToItem(s, 3, 3)
         verify(Qt.colorEqual(image.pixel(corner.x, corner.y), data.fill), String(image.pixel(corner.x, corner.y)))
-        compare(CallLog.calls, data.pressed && !data.busy ? ["close_tunnel"] : [])
+        compare(CallLog.screen_calls(), data.pressed && !data.busy ? ["close_tunnel"] : [])
     }
 }

@@ -547,9 +547,16 @@ struct Holder {
         text.pop_back();
         return text;
     }
+    // How it ended; one that has not ended within 30 s is killed (and reads as killed).
     int wait() {
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        for (int i = 0; i < 3000 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
+            std::this_thread::sleep_for(10ms);
+            if (i == 2999) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+            }
+        }
         pid = 0;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     }

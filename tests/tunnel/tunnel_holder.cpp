@@ -4,9 +4,9 @@
 //   tunnel_holder clean                                   ends there
 //   tunnel_holder KEY RELAY_KEY ENDPOINT ADDRESS...       brings the tunnel up, prints "up", and
 //                                                         brings it down when asked to quit
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <mutex>
 #include <string>
 
@@ -17,9 +17,16 @@ int main(int argc, char** argv) {
     ostrel::remove_leftover_routes();
     if (argc == 2 && std::string(argv[1]) == "clean") return 0;
     if (argc < 5) return 2;
-    std::promise<void> quit;
-    std::once_flag once;
-    if (!ostrel::route_quit_signals([&] { std::call_once(once, [&] { quit.set_value(); }); })) return 3;
+    std::mutex mutex;
+    std::condition_variable asked;
+    bool quit = false;
+    if (!ostrel::route_quit_signals([&] {
+            std::lock_guard lock(mutex);
+            quit = true;
+            asked.notify_all();
+        })) {
+        return 3;
+    }
 
     ostrel::TunnelConfig config;
     config.private_key = argv[1];
@@ -33,7 +40,10 @@ int main(int argc, char** argv) {
     }
     std::printf("up\n");
     std::fflush(stdout);
-    quit.get_future().wait();
+    {
+        std::unique_lock lock(mutex);
+        asked.wait(lock, [&] { return quit; });
+    }
     ostrel::ensure_tunnel_down();
     std::printf("down\n");
     std::fflush(stdout);

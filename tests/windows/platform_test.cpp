@@ -18,6 +18,7 @@
 #include "platform/ip_address.h"
 #include "platform/os_error.h"
 #include "platform/process_runner.h"
+#include "platform/own_file.h"
 #include "platform/protected_file.h"
 #include "platform/quit_signals.h"
 #include "platform/random_bytes.h"
@@ -159,6 +160,28 @@ TEST(RunCommand, ProgramPastItsDeadlineIsKilledWithItsChildren) {
         CloseHandle(grandchild);
     }
     EXPECT_EQ(deadline_text("netsh", std::chrono::seconds(10)), "netsh did not finish in 10 s");
+}
+
+TEST(OwnFile, RefusesASecondNameAndEmptiesItsOwn) {
+    const auto dir = fresh_temp_dir("ostrel-own-file");
+    const auto mine = dir / "trace.log";
+    const auto other = dir / "other";
+    std::ofstream(other) << "precious";
+    ASSERT_TRUE(CreateHardLinkW(mine.c_str(), other.c_str(), nullptr)) << GetLastError();
+    auto refused = OwnFile::open_empty(mine);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), NOT_OWN_FILE);
+    std::filesystem::remove(mine);
+    EXPECT_EQ(std::filesystem::file_size(other), 8u);
+
+    std::ofstream(mine) << std::string(100, 'x');
+    {
+        auto file = OwnFile::open_empty(mine);
+        ASSERT_TRUE(file) << file.error();
+        ASSERT_TRUE((*file)->write("row\n"));
+    }
+    std::ifstream in(mine, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "row\n");
 }
 
 // Wine cannot raise a console control event (GenerateConsoleCtrlEvent fails there): the

@@ -17,7 +17,6 @@ namespace ostrel {
 namespace {
 
 constexpr std::uint16_t PERSISTENT_KEEPALIVE_SECS = 25;
-constexpr std::uint32_t ENGINE_INDEX = 0;
 
 struct EmbeddedTunnel {
     std::vector<std::thread> threads;  // outbound, inbound, timer, then the trace writer
@@ -91,7 +90,6 @@ Status<> embedded_start(const TunnelConfig& config) {
     engine_config.static_private = *private_key;
     engine_config.peer_public = *peer_key;
     engine_config.persistent_keepalive_seconds = PERSISTENT_KEEPALIVE_SECS;
-    engine_config.local_index = ENGINE_INDEX;
     engine->engine = wg::Engine::create(engine_config);
     wipe_bytes(engine_config.static_private.data(), engine_config.static_private.size());  // the engine has its own
 
