@@ -176,6 +176,7 @@ struct PreviewProgram : ::testing::Test {
         unsetenv("OSTREL_UI_PREVIEW");
         unsetenv("OSTREL_TEST_PROBE");
         unsetenv("OSTREL_RENDERER");
+        unsetenv("TMPDIR");
         fs::remove_all(dir);
     }
 

@@ -1,5 +1,6 @@
 .pragma library
-// Puts the facade's properties that the window chrome reads back to their defaults.
+// Puts the facade's properties that the window chrome and the screens read back to their
+// defaults.
 function reset(mw) {
     mw.current_screen = mw.SignIn
     mw.busy = false
@@ -18,4 +19,11 @@ function reset(mw) {
     mw.search_text = ""
     mw.can_return_to_tunnel = false
     mw.activation_notice = ""
+    mw.tunnel_address = ""
+    mw.entry_location = ""
+    mw.current_exit_title = ""
+    mw.bytes_received = ""
+    mw.bytes_sent = ""
+    mw.handshake_text = ""
+    mw.tunnel_path = ""
 }

@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import Ostrel 1.0
 import Ostrel.Ui
-import "screen_facade.js" as Facade
+import "facade.js" as Facade
 
 // The tunnel circuit panel: its stack, the hops and their dots and line, the colours by state,
 // and the MODE row.

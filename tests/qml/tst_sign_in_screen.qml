@@ -4,7 +4,7 @@ import Ostrel 1.0
 import Ostrel.Ui
 import OstrelTest 1.0
 import OstrelAccessibility 1.0
-import "screen_facade.js" as Facade
+import "facade.js" as Facade
 
 // The sign-in screen: its column, the field linked with account_number, SIGN IN and Enter,
 // and the busy state.

@@ -5,7 +5,7 @@ import Ostrel.Ui
 import OstrelTest 1.0
 import OstrelAccessibility 1.0
 import "qrc:/qt/qml/Ostrel/Ui/Formulas.js" as Formulas
-import "screen_facade.js" as Facade
+import "facade.js" as Facade
 
 // The tunnel screen: its boxes in wide and narrow windows, the facts, the activation notice,
 // CHANGE and CLOSE TUNNEL, and the busy band.

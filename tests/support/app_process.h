@@ -20,8 +20,8 @@
 
 namespace ostrel::test {
 
-// A fresh folder for a program under test: its runtime and configuration folders lie in it,
-// and it runs on the offscreen platform. Empty when the folder cannot be made.
+// A fresh folder for a program under test: its runtime, temporary and configuration folders
+// lie in it, and it runs on the offscreen platform. Empty when the folder cannot be made.
 inline std::filesystem::path isolated_program_folder(const char* prefix) {
     std::string tmpl = std::string("/tmp/") + prefix + "-XXXXXX";
     if (mkdtemp(tmpl.data()) == nullptr) return {};
