@@ -10,6 +10,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -58,7 +59,15 @@ bool outside(const Box& ring, const Box& window) {
            ring.bottom < window.top;
 }
 
-QColor to_qcolor(MapColour c, int alpha) { return QColor(c.red, c.green, c.blue, alpha); }
+// Qt's raster engine blends its native premultiplied ARGB32 in place, but RGBA8 through a fetch,
+// a conversion and a store for every span. So the surface is painted as ARGB32 with red and blue
+// exchanged in every colour: blending treats each channel alike, so read as RGBA8 the pixels are
+// exactly those of painting RGBA8 with the true colours.
+constexpr QImage::Format PAINTING_FORMAT = QImage::Format_ARGB32_Premultiplied;
+// ARGB32 is a native 32-bit word; RGBA8 bytes read as a little-endian word are ABGR.
+static_assert(std::endian::native == std::endian::little);
+
+QColor painting_colour(MapColour c, int alpha) { return QColor(c.blue, c.green, c.red, alpha); }
 
 // The rings to draw, thinned, each with its bounding box.
 struct VisibleRings {
@@ -239,7 +248,7 @@ void draw_tile(QImage& surface, const QRect& tile, const VisibleRings& strip_rin
     if (path.isEmpty()) return;
 
     QImage image(surface.scanLine(tile.top()) + qsizetype(tile.left()) * 4, tile.width(), tile.height(),
-                 surface.bytesPerLine(), surface.format());
+                 surface.bytesPerLine(), PAINTING_FORMAT);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -307,17 +316,17 @@ QImage render_map_rings(const WorldRings& rings, const MapRect& region, std::uin
     const VisibleRings visible = visible_rings(rings, region, sx, sy);
     if (visible.ranges.empty()) return surface;
 
-    MapStyle style{to_qcolor(fill, fill.alpha), std::nullopt};
+    MapStyle style{painting_colour(fill, fill.alpha), std::nullopt};
     const int outline_alpha = map_outline_alpha(region.width, outline.alpha);
     if (outline_alpha > 0) {
-        style.outline = QPen(to_qcolor(outline, outline_alpha), MAP_OUTLINE_WIDTH_PX / sx, Qt::SolidLine,
+        style.outline = QPen(painting_colour(outline, outline_alpha), MAP_OUTLINE_WIDTH_PX / sx, Qt::SolidLine,
                              Qt::FlatCap, Qt::RoundJoin);
         style.outline->setMiterLimit(OUTLINE_MITER_LIMIT);
     }
     run_on_pool_thread([&] {
         for (int row = 0; row < surface.height(); row += STRIP_ROWS) draw_strip(surface, row, visible, region, sx, sy, style);
     });
-    // QPainter drew straight into the premultiplied RGBA8 image: it is the result as it stands.
+    // QPainter drew straight into the pixels of the premultiplied RGBA8 image (see PAINTING_FORMAT).
     return surface;
 }
 
