@@ -14,6 +14,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <latch>
 #include <optional>
 #include <vector>
@@ -259,10 +260,17 @@ void draw_tile(QImage& surface, const QRect& tile, const VisibleRings& strip_rin
     if (style.outline) painter.strokePath(path, *style.outline);
 }
 
-// Draws rows first_row onward (at most STRIP_ROWS) of the surface, tile by tile.
+// Makes `count` rows of the surface from `first` on transparent.
+void clear_rows(QImage& surface, int first, int count) {
+    std::memset(surface.scanLine(first), 0, static_cast<std::size_t>(surface.bytesPerLine()) * static_cast<std::size_t>(count));
+}
+
+// Clears rows first_row onward (at most STRIP_ROWS) of the surface and draws them, tile by tile.
+// Clearing just before drawing keeps those rows in the cache for the painter.
 void draw_strip(QImage& surface, int first_row, const VisibleRings& rings, const MapRect& region, float sx,
                 float sy, const MapStyle& style) {
     const int rows = std::min(STRIP_ROWS, surface.height() - first_row);
+    clear_rows(surface, first_row, rows);
     const float top = region.y + (static_cast<float>(first_row) - STRIP_CUT_MARGIN_PX) / sy;
     const float bottom = region.y + (static_cast<float>(first_row + rows) + STRIP_CUT_MARGIN_PX) / sy;
     const VisibleRings strip_rings = cut_rings(rings, &MapPoint::y, top, bottom, Cutting::at_crossings);
@@ -307,14 +315,20 @@ QImage render_map_rings(const WorldRings& rings, const MapRect& region, std::uin
     const std::uint32_t w = std::max<std::uint32_t>(width, 1);
     const std::uint32_t h = std::max<std::uint32_t>(height, 1);
     if (w > INT_MAX || h > INT_MAX) return QImage();
-    QImage surface = transparent_surface(static_cast<int>(w), static_cast<int>(h));
+    QImage surface = uncleared_surface(static_cast<int>(w), static_cast<int>(h));
     if (surface.isNull()) return QImage();
-    if (!map_rect_is_usable(region)) return surface;
+    if (!map_rect_is_usable(region)) {
+        clear_rows(surface, 0, surface.height());
+        return surface;
+    }
 
     const float sx = static_cast<float>(w) / region.width;
     const float sy = static_cast<float>(h) / region.height;
     const VisibleRings visible = visible_rings(rings, region, sx, sy);
-    if (visible.ranges.empty()) return surface;
+    if (visible.ranges.empty()) {
+        clear_rows(surface, 0, surface.height());
+        return surface;
+    }
 
     MapStyle style{painting_colour(fill, fill.alpha), std::nullopt};
     const int outline_alpha = map_outline_alpha(region.width, outline.alpha);

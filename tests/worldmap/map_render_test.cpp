@@ -209,6 +209,8 @@ TEST(RenderMapRings, ReusedPixelMemoryStartsClearAndNeverChangesAnImageStillHeld
 
     first = QImage();  // its memory may now serve the next image
     const QImage second_pixels = second.copy();
+    EXPECT_FALSE(any_pixel_drawn(
+        render_map_rings(rings, MapRect{0, 0, 0, 1}, 150, 150, MAP_FILL_COLOUR, MAP_OUTLINE_COLOUR)));
     const QImage third = render_map_rings(WorldRings{}, world, 150, 150, MAP_FILL_COLOUR, MAP_OUTLINE_COLOUR);
     EXPECT_FALSE(any_pixel_drawn(third));
     const QImage fourth = render_map_rings(rings, world, 200, 200, MAP_FILL_COLOUR, MAP_OUTLINE_COLOUR);
