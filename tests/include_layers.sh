@@ -4,7 +4,7 @@
 set -euo pipefail
 src=${1:?source folder}
 status=0
-for layer in common platform service wireguard tunnel flags catalogue worldmap ui; do
+for layer in common platform service wireguard tunnel flags catalogue worldmap ui win32_frame; do
   if grep -rnE '^#include "main/' "$src/$layer"; then status=1; fi
 done
 exit $status

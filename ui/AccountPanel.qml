@@ -9,6 +9,13 @@ import "Formulas.js" as Formulas
 Rectangle {
     id: card
 
+    // The panel closes first; sign_out runs on the facade, never on this card, which the
+    // close may already have torn down.
+    function sign_out_request() {
+        MainWindow.account_panel_open = false
+        MainWindow.sign_out()
+    }
+
     objectName: "account_card"
     x: Formulas.account_panel_x(Window.width)
     y: Formulas.TITLE_BAR_HEIGHT
@@ -18,13 +25,6 @@ Rectangle {
     border.width: 1
     border.color: Theme.panel_border
     radius: 0
-
-    // The panel closes first; sign_out runs on the facade, never on this card, which the
-    // close may already have torn down.
-    function sign_out_request() {
-        MainWindow.account_panel_open = false
-        MainWindow.sign_out()
-    }
 
     MouseArea {
         objectName: "account_click_guard"

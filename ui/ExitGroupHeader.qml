@@ -14,6 +14,8 @@ Rectangle {
     property string key: ""
     property string title: ""
     property bool has_flag: false
+    // "image://flags/<key>" while there is a flag.
+    property string flag_source: ""
     property int exit_count: 0
     property bool collapsed: false
     property bool holds_current: false
@@ -74,7 +76,7 @@ Rectangle {
                     anchors.fill: parent
                     sourceComponent: Image {
                         objectName: "flag_image"
-                        source: "image://flags/" + header.key
+                        source: header.flag_source
                         fillMode: Image.Stretch
                         smooth: true
                         Accessible.role: Accessible.Graphic

@@ -15,6 +15,7 @@ Item {
     required property int exit_count
     required property bool collapsed
     required property bool has_flag
+    required property string flag_source
     required property string exit_id
     required property int kind
     required property bool in_service
@@ -40,6 +41,7 @@ Item {
             key: row.key
             title: row.title
             has_flag: row.has_flag
+            flag_source: row.flag_source
             exit_count: row.exit_count
             collapsed: row.collapsed
             // Group keys compare as exact strings.

@@ -19,6 +19,10 @@ Item {
 
     objectName: "exit_picker"
 
+    function store_filter_text(text) {
+        MainWindow.search_text = text
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -48,10 +52,14 @@ Item {
                 pending_exit_id: MainWindow.pending_exit_id
                 total_count: MainWindow.total_count
                 // The field's side of the two-way link with search_text (the facade's side is
-                // the Binding below): each edit is stored before search_edited runs.
-                onFilter_textChanged: MainWindow.search_text = filter_text
+                // the Binding below). The field reports an edit before it takes the new text,
+                // so the edit's text is stored first: the handler reads search_text.
+                onFilter_textChanged: page.store_filter_text(filter_text)
                 onBack_to_tunnel: MainWindow.back_to_tunnel()
-                onSearch_edited: (text) => MainWindow.search_edited(text)
+                onSearch_edited: (text) => {
+                    page.store_filter_text(text)
+                    MainWindow.search_edited(text)
+                }
                 onSet_kind_filter: (kind) => MainWindow.set_kind_filter(kind)
                 onChoose_exit: (exit_id) => MainWindow.choose_exit(exit_id)
                 onToggle_group: (key) => MainWindow.toggle_group(key)
@@ -77,7 +85,7 @@ Item {
                 Layout.fillHeight: true
                 Layout.minimumWidth: 0
                 Layout.preferredWidth: 0
-                sourceComponent: Item {
+                sourceComponent: WorldMapHost {
                     objectName: "exit_picker_map_host"
                 }
             }

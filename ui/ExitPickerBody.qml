@@ -177,6 +177,7 @@ Item {
                 model: body.exit_rows
                 interactive: false
                 cacheBuffer: 0
+                reuseItems: true
                 boundsBehavior: Flickable.StopAtBounds
                 Accessible.role: Accessible.List
                 onContentHeightChanged: Qt.callLater(body.keep_in_range)

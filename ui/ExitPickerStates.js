@@ -1,6 +1,7 @@
 // Which look an element of the exit picker takes: the first state that holds, in the order
 // selected (or current), pressed, hovered, otherwise.
 .pragma library
+.import "Formulas.js" as Formulas
 
 // Exit row background and texts: the current exit's row ignores hover and press.
 function exit_row_state(is_current, pressed, hovered) {
@@ -35,7 +36,8 @@ function chip_state(selected, pressed, hovered) {
     return "plain"
 }
 
-// The exit list column: 420 px beside the map from 880 px on, else the whole width.
+// The exit list column: 420 px beside the map in a wide window, else the whole width; the
+// same test as the window's wide layout, so the narrow column and the missing map go together.
 function exit_panel_width(window_width) {
-    return window_width >= 880 ? 420 : window_width
+    return Formulas.wide_layout(window_width) ? 420 : window_width
 }

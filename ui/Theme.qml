@@ -78,6 +78,27 @@ QtObject {
     readonly property color indicator_bar: "#ffffffff"
 
     // ---- Sign-in screen, tunnel screen, circuit panel ----
+    readonly property int brand_size: 44
+    readonly property int tagline_size: 13
+    readonly property int field_caption_size: 11
+    readonly property int sign_in_note_size: 12
+    readonly property int push_button_label_size: 12
+    readonly property color push_button_disabled: "#0dffffff"
+    readonly property color push_button_pressed: "#ffd9d9d9"
+    readonly property color push_button_outlined_idle: "#14ffffff"
+    readonly property color screen_band: "#bf000000"       // tunnel screen header and footer
+    readonly property int headline_size: 13
+    readonly property int text_button_label_size: 12
+    readonly property int fact_label_size: 11
+    readonly property int fact_value_size: 13
+    readonly property color notice_row_background: "#99000000"
+    readonly property int notice_row_glyph_size: 13
+    readonly property int notice_row_text_size: 12
+    readonly property int circuit_title_size: 13
+    readonly property int circuit_state_size: 11
+    readonly property int hop_label_size: 11
+    readonly property int hop_value_size: 12
+    readonly property color hop_segment: "#40ffffff"
 
     // ---- Exit picker ----
     readonly property color picker_bar: "#bf000000"          // filter bar and counter bar
@@ -103,4 +124,23 @@ QtObject {
     readonly property int picker_button_glyph_size: 14
 
     // ---- World map ----
+    readonly property color map_panel: "#59000000"
+    readonly property color map_bar: "#bf000000"             // caption bar and zoom button bar
+    readonly property color map_bar_border: "#26ffffff"
+    readonly property color map_caption_hovered: "#fff2f3f5"
+    readonly property color map_caption_idle: "#ff8a909a"
+    readonly property color map_caption_dot_hovered: "#ffffffff"
+    readonly property color map_caption_dot_idle: "#ff8a909a"
+    readonly property color map_second_line: "#ff8a909a"
+    readonly property color map_off_map: "#ffe3a008"
+    readonly property color map_zoom_zoomed: "#ffc2c6cc"
+    readonly property color map_zoom_idle: "#ff8a909a"
+    readonly property color map_current_ring: "#4dffffff"
+    readonly property color map_pending_marker: "#ffe3a008"
+    readonly property color map_cluster_dot: "#ffffffff"
+    readonly property color map_route_dot: "#59ffffff"
+    readonly property color map_entry_marker: "#ffc2c6cc"
+    readonly property int map_caption_size: 12
+    readonly property int map_detail_size: 11
+    readonly property int map_zoom_glyph_size: 13
 }

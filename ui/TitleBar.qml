@@ -51,6 +51,7 @@ Rectangle {
                     sourceSize: Qt.size(40, 40)
                     fillMode: Image.PreserveAspectFit
                     smooth: true
+                    asynchronous: true
                     Accessible.role: Accessible.Graphic
                 }
             }

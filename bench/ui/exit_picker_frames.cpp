@@ -1,9 +1,9 @@
 // The exit picker with a generated catalogue on a real window: how many rows exist, how long a
 // keystroke in the filter takes until its frame is on screen (the catalogue's refresh plus the
 // frame), and the frame times of wheel and scroll-strip scrolling. Run under Xvfb:
-//   exit_picker_frames [--exits N] [--sample] [--width W] [--height H] [--grab out.png]
-// --sample shows a small list of real places (for screenshots); --grab writes the window's
-// picture and ends.
+//   exit_picker_frames [--exits N] [--sample] [--filter TEXT] [--width W] [--height H] [--grab out.png]
+// --sample shows a small list of real places (for screenshots), --filter types a filter
+// first; --grab writes the window's picture and ends.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -39,6 +39,7 @@ struct Options {
     int width = 1100;
     int height = 720;
     std::string grab;
+    std::string filter;
 };
 
 Options parse(int argc, char** argv) {
@@ -50,6 +51,7 @@ Options parse(int argc, char** argv) {
         else if (a == "--width") o.width = std::atoi(argv[++i]);
         else if (a == "--height") o.height = std::atoi(argv[++i]);
         else if (a == "--grab") o.grab = argv[++i];
+        else if (a == "--filter") o.filter = argv[++i];
     }
     return o;
 }
@@ -126,17 +128,27 @@ Stats stats_of(std::vector<double> v) {
     return s;
 }
 
+// Items made by Loaders hang in the item tree, not always in the object tree.
+QQuickItem* find_item(QQuickItem* from, const QString& name) {
+    if (from->objectName() == name) return from;
+    for (QQuickItem* child : from->childItems()) {
+        if (QQuickItem* found = find_item(child, name)) return found;
+    }
+    return nullptr;
+}
+
 int instantiated_rows(QQuickItem* list) {
     auto* content = list->property("contentItem").value<QQuickItem*>();
     int n = 0;
     for (QQuickItem* child : content->childItems()) {
-        if (child->isVisible() && QByteArray(child->metaObject()->className()).startsWith("ExitListRow")) ++n;
+        // Shown rows and the ones the list keeps for reuse.
+        if (QByteArray(child->metaObject()->className()).startsWith("ExitListRow")) ++n;
     }
     return n;
 }
 
 // Sends one event per frame, each after the previous frame was on screen; returns the time
-// from each event to its frame, in ms. `before` runs before each event.
+// from each event that moved the list to its frame, in ms.
 template <class MakeEvent>
 std::vector<double> frame_times(QQuickWindow* window, int frames, MakeEvent make_event, int* max_rows,
                                 QQuickItem* list) {
@@ -147,7 +159,10 @@ std::vector<double> frame_times(QQuickWindow* window, int frames, MakeEvent make
         QTimer::singleShot(2000, &loop, &QEventLoop::quit);
         QElapsedTimer t;
         t.start();
+        const qreal before = list->property("contentY").toReal();
         make_event(i);
+        // An event that moves nothing asks for no frame.
+        if (list->property("contentY").toReal() == before) continue;
         loop.exec();
         times.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
         *max_rows = std::max(*max_rows, instantiated_rows(list));
@@ -182,6 +197,7 @@ int run(int argc, char** argv) {
     const std::int64_t current = exits[exits.size() / 3].id;
     store_catalogue_exits(exits);
     w.set_current_exit_id(current);
+    w.set_search_text(QString::fromStdString(o.filter));
     refilter_exits(w);
     if (o.sample) {
         w.set_current_exit_key(QStringLiteral("de"));
@@ -205,9 +221,12 @@ int run(int argc, char** argv) {
     }
 
     QQuickItem* root = window->contentItem();
-    auto* list = root->findChild<QQuickItem*>(QStringLiteral("exit_list"));
-    auto* field = root->findChild<QQuickItem*>(QStringLiteral("text_input"));
-    if (list == nullptr || field == nullptr) return 1;
+    auto* list = find_item(root, QStringLiteral("exit_list"));
+    auto* field = find_item(root, QStringLiteral("text_input"));
+    if (list == nullptr || field == nullptr) {
+        std::fprintf(stderr, "exit_picker_frames: the exit list is missing\n");
+        return 1;
+    }
     int max_rows = instantiated_rows(list);
     std::printf("exits %d, rows in the model %d, window %dx%d, list %gx%g px\n", o.exits,
                 w.exit_rows().rowCount(), o.width, o.height, list->width(), list->height());
@@ -243,7 +262,24 @@ int run(int argc, char** argv) {
         refilter_exits(w);
         wait_for_frame(window);
     }
-    print("keystroke: catalogue refresh", stats_of(refresh));
+    // The same refreshes with no view on the rows: the catalogue's own share.
+    {
+        MainWindow bare;
+        std::vector<double> alone;
+        for (int round = 0; round < 3; ++round) {
+            for (int k = 1; k <= typed.size() + 1; ++k) {
+                bare.set_search_text(k <= typed.size() ? typed.left(k) : typed.left(typed.size() - 1));
+                QElapsedTimer t;
+                t.start();
+                refilter_exits(bare);
+                alone.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+            }
+            bare.set_search_text(QString());
+            refilter_exits(bare);
+        }
+        print("keystroke: catalogue alone", stats_of(alone));
+    }
+    print("keystroke: handler with the view", stats_of(refresh));
     print("keystroke: refresh + frame", stats_of(to_frame));
 
     // Scrolling through the whole opened list ("city" keeps every group open).
@@ -259,8 +295,12 @@ int run(int argc, char** argv) {
     };
     print("wheel, one row a frame", stats_of(frame_times(window, 600, wheel, &max_rows, list)));
 
-    auto* strip = root->findChild<QQuickItem*>(QStringLiteral("scroll_strip_touch"));
+    auto* strip = find_item(root, QStringLiteral("scroll_strip_touch"));
     if (strip != nullptr) {
+        // From the top, the pointer on the thumb: each pixel down the strip is a new offset.
+        list->setProperty("contentY", list->property("originY"));
+        field->setFocus(false);
+        wait_for_frame(window);
         const QPointF top = strip->mapToScene(QPointF(5, 11));
         QMouseEvent down(QEvent::MouseButtonPress, top, window->mapToGlobal(top), Qt::LeftButton, Qt::LeftButton,
                          Qt::NoModifier);

@@ -143,6 +143,20 @@ Args route_pin_args(const std::string& relay, const std::string& gateway) {
     return {"add", relay, "mask", "255.255.255.255", gateway, "metric", "1"};
 }
 
-Args route_unpin_args(const std::string& relay) { return {"delete", relay}; }
+Args route_unpin_args(const std::string& relay, const std::string& gateway) {
+    return {"delete", relay, "mask", "255.255.255.255", gateway};
+}
+
+std::optional<std::pair<std::string, std::string>> parse_pinned_route(std::string_view note) {
+    if (!note.ends_with('\n')) return std::nullopt;
+    note.remove_suffix(1);
+    const auto space = note.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    const std::string_view relay = note.substr(0, space);
+    const std::string_view gateway = note.substr(space + 1);
+    // Only canonical IPv4 texts: the note can name nothing but a host route through a gateway.
+    if (relay_ipv4(relay) != relay || relay_ipv4(gateway) != gateway) return std::nullopt;
+    return std::pair{std::string(relay), std::string(gateway)};
+}
 
 }  // namespace ostrel

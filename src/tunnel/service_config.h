@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/process_runner.h"  // GATEWAY_QUERY
@@ -44,6 +45,11 @@ Args install_tunnel_args(const std::string& config_path);
 Args uninstall_tunnel_args();
 Args wg_dump_args();
 Args route_pin_args(const std::string& relay, const std::string& gateway);
-Args route_unpin_args(const std::string& relay);
+// Named with its gateway, so that another route to the relay stays.
+Args route_unpin_args(const std::string& relay, const std::string& gateway);
+
+// The relay and gateway of a pinned-route note "<relay> <gateway>\n", both IPv4 in
+// dotted-decimal form; none for anything else.
+std::optional<std::pair<std::string, std::string>> parse_pinned_route(std::string_view note);
 
 }  // namespace ostrel

@@ -24,11 +24,16 @@ std::optional<std::string> default_gateway(const ServiceSystem& system) {
     return gateway_from_output(run->out);
 }
 
+// Beside the configuration: the relay route this program pinned, "<relay> <gateway>". A route
+// to the relay that was there before (an administrator's) makes the pin fail and is never
+// removed; the note outlives this process, so a later one removes only what was added.
+std::filesystem::path pinned_route_path() { return service_conf_path().parent_path() / "ostrel.route"; }
+
 void pin_relay_route(const ServiceSystem& system, const TunnelConfig& config, const std::optional<std::string>& gateway) {
     const auto relay = relay_ipv4(config.endpoint);
     if (!gateway || !relay) return;
-    (void)system.run("route", route_unpin_args(*relay));
-    (void)system.run("route", route_pin_args(*relay, *gateway));
+    const auto pinned = system.run("route", route_pin_args(*relay, *gateway));
+    if (pinned && pinned->succeeded()) (void)write_protected_file(pinned_route_path(), *relay + " " + *gateway + "\n");
 }
 
 // Far above any configuration we write: a larger file is not ours.
@@ -53,7 +58,18 @@ std::filesystem::path wireguard_exe() {
     return path_from_utf8("C:\\Program Files\\WireGuard\\wireguard.exe");
 }
 
+Status<> check_wireguard_setting() {
+    const auto configured = env_text("OSTREL_WIREGUARD");
+    if (!configured || configured->empty()) return ok_status();
+    const auto path = wireguard_exe();
+    if (auto allowed = check_wireguard_location(path); !allowed) {
+        return fail("OSTREL_WIREGUARD: " + path_to_utf8(path) + " " + allowed.error());
+    }
+    return ok_status();
+}
+
 bool wireguard_present() {
+    if (!check_wireguard_setting()) return false;
     const auto path = wireguard_exe();
     std::error_code ec;
     return !path.empty() && std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found &&
@@ -65,6 +81,7 @@ std::filesystem::path service_conf_path() {
 }
 
 Status<> service_up_using(const ServiceSystem& system, const TunnelConfig& config) {
+    if (auto allowed = check_wireguard_setting(); !allowed) return allowed;
     const auto conf = service_conf_path();
     const auto dir = conf.parent_path();
     if (auto made = create_protected_dir(dir); !made) {
@@ -89,6 +106,7 @@ Status<> service_up_using(const ServiceSystem& system, const TunnelConfig& confi
     }
     if (!install->succeeded()) {
         remove_config_file();
+        if (install->timed_out) return fail(deadline_text(path_to_utf8(wireguard_exe()), *install->timed_out));
         return fail(command_error_text(install->err, "installing the tunnel failed"));
     }
     pin_relay_route(system, config, gateway);
@@ -96,6 +114,7 @@ Status<> service_up_using(const ServiceSystem& system, const TunnelConfig& confi
 }
 
 Status<> service_down_using(const ServiceSystem& system) {
+    if (auto allowed = check_wireguard_setting(); !allowed) return allowed;
     auto removal = system.run(path_to_utf8(wireguard_exe()), uninstall_tunnel_args());
     if (!removal) return fail("WireGuard for Windows not found: " + removal.error());
     bool stopped = false;
@@ -104,6 +123,7 @@ Status<> service_down_using(const ServiceSystem& system) {
         if (!stopped && poll + 1 < SERVICE_STOP_POLLS) system.sleep(SERVICE_STOP_POLL_INTERVAL);
     }
     if (!stopped && !removal->succeeded()) {
+        if (removal->timed_out) return fail(deadline_text(path_to_utf8(wireguard_exe()), *removal->timed_out));
         return fail(command_error_text(removal->err, "the tunnel is still up"));
     }
     unpin_relay_route_using(system);
@@ -112,6 +132,7 @@ Status<> service_down_using(const ServiceSystem& system) {
 }
 
 TunnelStats service_stats_using(const ServiceSystem& system) {
+    if (!check_wireguard_setting()) return {};
     auto run = system.run(wg_tool_program(wireguard_exe()), wg_dump_args());
     if (!run) return {};
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
@@ -120,9 +141,13 @@ TunnelStats service_stats_using(const ServiceSystem& system) {
 }
 
 void unpin_relay_route_using(const ServiceSystem& system) {
-    const auto text = read_utf8_file(service_conf_path());
+    const auto text = read_utf8_file(pinned_route_path());
     if (!text) return;
-    if (const auto relay = config_relay_ipv4(*text)) (void)system.run("route", route_unpin_args(*relay));
+    if (const auto pinned = parse_pinned_route(*text)) {
+        (void)system.run("route", route_unpin_args(pinned->first, pinned->second));
+    }
+    std::error_code ignored;
+    std::filesystem::remove(pinned_route_path(), ignored);
 }
 
 }  // namespace ostrel

@@ -15,6 +15,11 @@ namespace ostrel {
 
 // Where wireguard.exe is: `OSTREL_WIREGUARD`, else the default install path.
 std::filesystem::path wireguard_exe();
+// The elevated program runs the WireGuard tools that `OSTREL_WIREGUARD` names only where no
+// ordinary user can replace them; fails with "OSTREL_WIREGUARD: <path> <what is wrong>".
+// The default path and an empty value pass.
+Status<> check_wireguard_setting();
+// Present where `wireguard_exe` says, and allowed by `check_wireguard_setting`.
 bool wireguard_present();
 // The configuration file: `PROGRAMDATA` (else C:\ProgramData), "OstrelVPN", "ostrel.conf".
 std::filesystem::path service_conf_path();
@@ -23,7 +28,8 @@ Status<> service_up(const TunnelConfig& config);
 Status<> service_down();
 bool service_running();
 TunnelStats service_stats();
-// Removes the host route of the relay named by the configuration file, when there is one.
+// Removes the host route to the relay that this program pinned (noted beside the configuration
+// file), when there is one; a route it did not add stays.
 void unpin_relay_route();
 
 // What the service path asks of the system: the platform's own for the operations above, a

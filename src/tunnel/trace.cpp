@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
+#include <string>
 #include <mutex>
 
 #include "platform/environment.h"
 #include "platform/folders.h"
+#include "platform/own_file.h"
 
 namespace ostrel {
 namespace {
@@ -75,15 +76,16 @@ std::optional<std::thread> start_trace(std::shared_ptr<std::atomic<bool>> stop) 
 void trace_writer(std::filesystem::path path, std::shared_ptr<std::atomic<bool>> stop) {
     const auto started = TraceClock::now();
     if (path.empty()) return;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    // The temporary folder may be shared: a name planted there is refused, not written through.
+    auto file = OwnFile::open_empty(path);
     if (!file) return;
-    file << TRACE_HEADING_1 << '\n' << TRACE_HEADING_2 << '\n' << std::flush;
+    (void)(*file)->write(std::string(TRACE_HEADING_1) + "\n" + std::string(TRACE_HEADING_2) + "\n");
     while (!stop->load()) {
         std::this_thread::sleep_for(TRACE_INTERVAL);
         auto& shared = trace_stats();
         std::lock_guard lock(shared.mutex);
-        file << take_trace_row(shared.stats, TraceClock::now() - started) << std::flush;
-        file.clear();  // a write error is ignored and the next row is tried
+        // A write error is ignored and the next row is tried.
+        (void)(*file)->write(take_trace_row(shared.stats, TraceClock::now() - started));
     }
 }
 

@@ -10,6 +10,10 @@
 
 namespace ostrel {
 
+QString flag_source(const QString& key) {
+    return QStringLiteral("image://") + QLatin1String(FLAG_PROVIDER_NAME) + QLatin1Char('/') + key;
+}
+
 FlagImageProvider::FlagImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
 
 QImage FlagImageProvider::requestImage(const QString& id, QSize* size, const QSize&) {

@@ -8,6 +8,9 @@ namespace ostrel {
 
 inline constexpr const char* FLAG_PROVIDER_NAME = "flags";
 
+// The image source of a group key's flag: "image://flags/<key>".
+QString flag_source(const QString& key);
+
 class FlagImageProvider : public QQuickImageProvider {
 public:
     FlagImageProvider();

@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include "ui/exit_id_text.h"
+#include "ui/flag_image_provider.h"
 
 namespace ostrel {
 namespace {
@@ -44,6 +45,12 @@ ExitRowsModel::ExitRowsModel(QObject* parent)
               {"has_flag", [](const ExitListItem& r) { return QVariant(r.has_flag); }},
               {"is_header", [](const ExitListItem& r) { return QVariant(r.is_header); }},
               {"in_service", [](const ExitListItem& r) { return QVariant(r.in_service); }},
+              // The header's flag as an image source for QML, in one value with the key, so
+              // that a row handed another record never asks for a flag that does not exist.
+              {"flag_source",
+               [](const ExitListItem& r) {
+                   return QVariant(r.is_header && r.has_flag ? flag_source(r.key) : QString());
+               }},
           },
           parent) {}
 

@@ -10,13 +10,14 @@ namespace ostrel {
 
 class MapImageItem : public QQuickItem {
     Q_OBJECT
-    Q_PROPERTY(QImage image READ image WRITE set_image NOTIFY image_changed)
+    Q_PROPERTY(QImage image READ image WRITE set_image RESET reset_image NOTIFY image_changed)
 
 public:
     explicit MapImageItem(QQuickItem* parent = nullptr);
 
     QImage image() const { return image_; }
     void set_image(const QImage& image);
+    void reset_image() { set_image(QImage()); }
 
 signals:
     void image_changed();

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "ui/world_map_view.h"
 #include "ui/flag_image_provider.h"
 #include "ui/icon_font.h"
 #include "ui/main_window.h"
@@ -52,6 +53,7 @@ Result<MainWindow*> create_main_window() {
     QQmlEngine::setObjectOwnership(facade.get(), QQmlEngine::CppOwnership);
     qmlRegisterSingletonInstance("Ostrel", 1, 0, "MainWindow", facade.get());
     register_map_image_item();
+    register_world_map_view();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QString::fromLatin1(QML_IMPORT_ROOT));

@@ -32,7 +32,6 @@ struct EngineConfig {
     Key peer_public{};
     std::optional<Key> preshared_key;
     std::optional<std::uint16_t> persistent_keepalive_seconds;
-    std::uint32_t local_index = 0;
 };
 
 enum class EngineError : std::uint8_t {

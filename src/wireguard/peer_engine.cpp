@@ -73,7 +73,6 @@ PeerEngine::PeerEngine(const EngineConfig& config, EngineEnvironment environment
       identity_(Identity::make(config)),
       stamper_(identity_.peer_public),
       checker_(identity_.static_public, env_.random_bytes),
-      index_base_(config.local_index << 8),
       queue_(kQueueCapacity, kQueueSlotSize) {
     if (config.persistent_keepalive_seconds && *config.persistent_keepalive_seconds > 0) {
         persistent_keepalive_ = std::chrono::seconds(*config.persistent_keepalive_seconds);
@@ -296,7 +295,17 @@ Session* PeerEngine::session_for(std::uint32_t local_index) {
     return nullptr;
 }
 
-std::uint32_t PeerEngine::new_index() { return index_base_ | ++index_counter_; }
+std::uint32_t PeerEngine::new_index() {
+    // Drawn from the random source, as peers do, so that an index tells an observer nothing;
+    // drawn again while a live session or the pending handshake holds it.
+    for (;;) {
+        std::array<std::uint8_t, 4> bytes{};
+        env_.random_bytes(bytes);
+        const std::uint32_t index = get_u32(bytes.data());
+        const bool pending = handshake_pending_ && initiator_.local_index == index;
+        if (!pending && session_for(index) == nullptr) return index;
+    }
+}
 
 bool PeerEngine::under_load(Time now) {
     if (now - load_window_start_ >= std::chrono::seconds(1)) {

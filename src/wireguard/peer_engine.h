@@ -56,8 +56,6 @@ private:
     CookieStamper stamper_;
     CookieChecker checker_;
     std::optional<Time> persistent_keepalive_;
-    std::uint32_t index_base_;
-    std::uint8_t index_counter_ = 0;
 
     Session current_;
     Session previous_;

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) args += std::string(i > 1 ? " " : "") + argv[i];
     const char* renderer = std::getenv("OSTREL_RENDERER");
     record("start args=" + args + " renderer=" + (renderer ? renderer : "<none>"));
-    const int status = ostrel::run_app(argc, argv, {.force_event_loop_failure = true});
+    const int status = ostrel::run_app(argc, argv, {.force_event_loop_failure = true, .on_window_created = {}});
     record("exit " + std::to_string(status));
     std::fflush(nullptr);
     std::_Exit(status);

@@ -4,8 +4,6 @@
 // Runs inside a client network namespace that tests/main/road_test.sh prepares.
 #include <QCoreApplication>
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,9 +16,10 @@
 #include "catalogue/exit_catalogue.h"
 #include "main/handlers.h"
 #include "main/status_poll.h"
-#include "main/ui_dispatch.h"
+#include "ui/ui_dispatch.h"
 #include "main/worker.h"
 #include "service/session.h"
+#include "support/namespace_checks.h"
 #include "tunnel/tunnel.h"
 #include "ui/main_window.h"
 
@@ -29,22 +28,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string run_text(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = fread(buf, 1, sizeof(buf), p)) > 0;) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-bool outside_the_root_namespace() {
-    const char* root = std::getenv("OSTREL_TEST_ROOT_NETNS");
-    struct stat self {};
-    if (root == nullptr || stat("/proc/self/ns/net", &self) != 0) return false;
-    return std::to_string(self.st_ino) != root;
-}
+using test::outside_the_root_namespace;
+using test::run_text;
 
 class Road : public ::testing::Test {
 protected:

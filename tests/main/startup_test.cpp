@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,18 +9,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "main/quit_command.h"
 #include "main/renderer.h"
 #include "main/startup.h"
+#include "platform/instance_quit.h"
+#include "support/app_process.h"
 
 namespace ostrel {
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using test::wait_exit;
+using test::wait_until;
 
 TEST(Renderer, OnlyCpuOrSoftwareExactlyChooseTheCpuRenderer) {
     const std::pair<std::optional<std::string>, bool> cases[] = {
@@ -41,13 +48,8 @@ struct ProcessTest : ::testing::Test {
     fs::path dir;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/ostrel-startup-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-        setenv("TMPDIR", dir.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        dir = test::isolated_program_folder("ostrel-startup");
+        ASSERT_FALSE(dir.empty());
         unsetenv("OSTREL_RENDERER");
     }
     void TearDown() override {
@@ -55,32 +57,7 @@ struct ProcessTest : ::testing::Test {
         fs::remove_all(dir);
     }
 
-    static pid_t start(const std::vector<std::string>& argv) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            std::vector<char*> args;
-            for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            _exit(127);
-        }
-        return pid;
-    }
-
-    static int wait_exit(pid_t pid) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    static bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (condition()) return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return condition();
-    }
+    static pid_t start(const std::vector<std::string>& argv) { return test::start_process(argv); }
 };
 
 TEST_F(ProcessTest, QuitWithNoRunningCopyEndsAtOnce) {
@@ -97,6 +74,75 @@ TEST_F(ProcessTest, QuitEndsARunningCopyWhichShutsDownCleanly) {
     EXPECT_EQ(wait_exit(start({OSTREL_APP_PATH, "other", "--quit"})), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
     EXPECT_EQ(wait_exit(app), 0);
+}
+
+TEST_F(ProcessTest, QuitSaysSoAndFailsWhenTheRunningCopyStays) {
+    // A copy that takes the request and goes on running.
+    start_quit_listener([] {});
+    ASSERT_TRUE(wait_until([&] { return running_instance_found(); }, 5s));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_quit_command(300ms), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error: the running OstrelVPN was asked to quit but is still running after 300 ms\n");
+    EXPECT_EQ(request_running_instance_quit(0ms), QuitOutcome::StillRunning);
+}
+
+TEST_F(ProcessTest, QuitOutcomes) {
+    EXPECT_EQ(request_running_instance_quit(QUIT_WAIT_LIMIT), QuitOutcome::NoneRunning);
+    const pid_t app = start({OSTREL_APP_PATH});
+    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "ostrel-desktop.quit"); }, 20s));
+    EXPECT_EQ(request_running_instance_quit(QUIT_WAIT_LIMIT), QuitOutcome::Ended);
+    EXPECT_EQ(wait_exit(app), 0);
+}
+
+// A logout or a service stop sends SIGTERM, a terminal SIGINT: both take the quit path, so the
+// copy shuts down in order (window hidden, tunnel down) and ends with status 0.
+TEST_F(ProcessTest, QuitSignalsEndARunningCopyThroughItsQuitPath) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const pid_t app = start({OSTREL_APP_PATH});
+        ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "ostrel-desktop.quit"); }, 20s));
+        const auto sent = std::chrono::steady_clock::now();
+        ::kill(app, signal);
+        EXPECT_EQ(wait_exit(app), 0) << "signal " << signal;
+        std::cout << "signal " << signal << ": ended after "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count()
+                  << " ms\n";
+        fs::remove(dir / "ostrel-desktop.quit");
+    }
+}
+
+// The elevated program refuses, at once and with the reason, settings that would make it run a
+// wireguard.exe an ordinary user can replace or send the bearer token in the clear.
+TEST_F(ProcessTest, UnsafeSettingsStopTheStartWithTheirReason) {
+    struct Case {
+        const char* name;
+        const char* value;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"OSTREL_API", "http://api.example.net",
+         "Error: OSTREL_API must be an https URL (plain http only to this machine, whose traffic does not leave "
+         "it): http://api.example.net"},
+        {"OSTREL_WIREGUARD", "/tmp/wireguard.exe",
+         "Error: OSTREL_WIREGUARD: /tmp/wireguard.exe is not in folders that only root can change (/tmp)"},
+    };
+    for (const auto& c : cases) {
+        setenv(c.name, c.value, 1);
+        const fs::path err = dir / "stderr";
+        const pid_t app = fork();
+        if (app == 0) {
+            if (!freopen(err.c_str(), "w", stderr)) _exit(126);
+            execl(OSTREL_APP_PATH, OSTREL_APP_PATH, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        unsetenv(c.name);
+        EXPECT_EQ(wait_exit(app), 1) << c.name;
+        std::ifstream in(err);
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, c.error);
+        EXPECT_FALSE(fs::exists(dir / "ostrel-desktop.quit")) << "no window came up";
+    }
 }
 
 // The runtime folder is open to others here, so the running copy listens in a private folder

@@ -8,8 +8,10 @@
 #include <QVariantList>
 #include <QtQuickTest>
 
+#include "ui/world_map_view.h"
 #include "ui/flag_image_provider.h"
 #include "ui/main_window.h"
+#include "ui/map_image_item.h"
 #include "ui/window_host.h"
 #include "window_fill.h"
 
@@ -34,15 +36,23 @@ public:
         c.toggle_group = [this](const QString& k) { add(QStringLiteral("toggle_group(%1)").arg(k)); };
         c.set_kind_filter = [this](int k) { add(QStringLiteral("set_kind_filter(%1)").arg(k)); };
         c.map_zoom_changed = [this](float z) { add(QStringLiteral("map_zoom_changed(%1)").arg(z)); };
-        c.request_map_image = [this](float, float, float, float, float, float) {
-            add(QStringLiteral("request_map_image"));
+        c.request_map_image = [this](float x, float y, float w, float h, float pw, float ph) {
+            add(QStringLiteral("request_map_image(%1)").arg(view_text(x, y, w, h, pw, ph)));
         };
-        c.request_sharp_map_image = [this](float, float, float, float, float, float) {
-            add(QStringLiteral("request_sharp_map_image"));
+        c.request_sharp_map_image = [this](float x, float y, float w, float h, float pw, float ph) {
+            add(QStringLiteral("request_sharp_map_image(%1)").arg(view_text(x, y, w, h, pw, ph)));
         };
     }
 
     QStringList calls() const { return calls_; }
+    // The calls a screen makes itself, without the reports of its world map.
+    Q_INVOKABLE QStringList screen_calls() const {
+        QStringList out;
+        for (const QString& c : calls_) {
+            if (is_screen_call(c)) out << c;
+        }
+        return out;
+    }
     Q_INVOKABLE void clear() { calls_.clear(); }
 
     // The logic's writes (window_fill.h).
@@ -51,15 +61,31 @@ public:
     Q_INVOKABLE void set_pending_exit(const QString& id) { ostrel::test::set_pending_exit(window_, id); }
     Q_INVOKABLE void set_exit_rows(const QVariantList& rows) { ostrel::test::set_exit_rows(window_, rows); }
     Q_INVOKABLE void set_kind_filter_value(int kind) { window_.set_kind_filter_value(kind); }
+    Q_INVOKABLE void set_map_nodes(const QVariantList& nodes) { ostrel::test::set_map_nodes(window_, nodes); }
+    Q_INVOKABLE void set_route_points(const QVariantList& points) { ostrel::test::set_route_points(window_, points); }
 
 signals:
     // Emitted after each call is recorded, with its text.
     void called(const QString& call);
+    // The same for the calls that screen_calls() keeps.
+    void screen_called(const QString& call);
 
 private:
+    // A view as the map reports it, each value to four decimals.
+    static QString view_text(float x, float y, float w, float h, float pw, float ph) {
+        QStringList parts;
+        for (float v : {x, y, w, h, pw, ph}) parts << QString::number(static_cast<double>(v), 'f', 4);
+        return parts.join(QLatin1Char(','));
+    }
+
     void add(const QString& call) {
         calls_ << call;
         emit called(call);
+        if (is_screen_call(call)) emit screen_called(call);
+    }
+
+    static bool is_screen_call(const QString& call) {
+        return !call.startsWith(QLatin1String("request_")) && !call.startsWith(QLatin1String("map_zoom_changed"));
     }
 
     ostrel::MainWindow& window_;
@@ -79,6 +105,8 @@ public slots:
         ostrel::register_embedded_fonts();
         qmlRegisterSingletonInstance("Ostrel", 1, 0, "MainWindow", &window_);
         qmlRegisterSingletonInstance("OstrelTest", 1, 0, "CallLog", &log_);
+        ostrel::register_map_image_item();
+        ostrel::register_world_map_view();
     }
 
 private:

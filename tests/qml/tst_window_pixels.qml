@@ -78,6 +78,7 @@ TestCase {
     }
 
     function test_title_bar_and_screen_area() {
+        tryCompare(part("logo"), "status", Image.Ready)
         const image = grab()
         const bar = over("#b3000000", "#0b0d0f")
         expectPixel(image, 300, 5, bar, "title bar")

@@ -12,6 +12,12 @@ namespace ostrel::test {
 void reset_window(MainWindow& window) {
     window.exit_rows().clear();
     window.map_nodes().clear();
+    window.route_points().clear();
+    window.set_entry_on_map(false);
+    window.set_entry_location(QString());
+    window.set_entry_x(0);
+    window.set_entry_y(0);
+    window.set_off_map_count(0);
     window.set_current_exit_id(std::nullopt);
     window.set_pending_exit_id(std::nullopt);
     window.set_busy(false);
@@ -51,6 +57,34 @@ void set_exit_rows(MainWindow& window, const QVariantList& rows) {
         items.push_back(std::move(item));
     }
     window.exit_rows().set_rows(std::move(items));
+}
+
+void set_map_nodes(MainWindow& window, const QVariantList& nodes) {
+    std::vector<MapNodeItem> items;
+    items.reserve(static_cast<std::size_t>(nodes.size()));
+    for (const QVariant& v : nodes) {
+        const QVariantMap m = v.toMap();
+        MapNodeItem item;
+        item.exit_id = exit_id_from_text(m.value(QStringLiteral("exit_id")).toString()).value_or(-1);
+        item.kind = m.value(QStringLiteral("kind")).toInt();
+        item.count = m.value(QStringLiteral("count"), 1).toInt();
+        item.x = m.value(QStringLiteral("x")).toFloat();
+        item.y = m.value(QStringLiteral("y")).toFloat();
+        item.title = m.value(QStringLiteral("title")).toString();
+        item.subtitle = m.value(QStringLiteral("subtitle")).toString();
+        item.in_service = m.value(QStringLiteral("in_service"), true).toBool();
+        items.push_back(std::move(item));
+    }
+    window.map_nodes().set_rows(std::move(items));
+}
+
+void set_route_points(MainWindow& window, const QVariantList& points) {
+    std::vector<MapPointItem> items;
+    for (const QVariant& v : points) {
+        const QVariantMap m = v.toMap();
+        items.push_back({m.value(QStringLiteral("x")).toFloat(), m.value(QStringLiteral("y")).toFloat()});
+    }
+    window.route_points().set_rows(std::move(items));
 }
 
 }  // namespace ostrel::test

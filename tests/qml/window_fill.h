@@ -20,4 +20,9 @@ void set_pending_exit(MainWindow& window, const QString& id);
 // taken from the built-in flags when has_flag is true).
 void set_exit_rows(MainWindow& window, const QVariantList& rows);
 
+// map_nodes from objects with the MapNodeItem fields (exit_id as decimal text), and
+// route_points from objects with x and y.
+void set_map_nodes(MainWindow& window, const QVariantList& nodes);
+void set_route_points(MainWindow& window, const QVariantList& points);
+
 }  // namespace ostrel::test

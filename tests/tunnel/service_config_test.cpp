@@ -130,7 +130,6 @@ TEST(ParseWgDump, AClockBefore1970GivesAZeroAge) {
 TEST(ServiceArguments, MatchWhatTheWindowsProgramsExpect) {
     EXPECT_EQ(route_pin_args("185.65.134.66", "192.168.1.1"),
               (Args{"add", "185.65.134.66", "mask", "255.255.255.255", "192.168.1.1", "metric", "1"}));
-    EXPECT_EQ(route_unpin_args("185.65.134.66"), (Args{"delete", "185.65.134.66"}));
     EXPECT_EQ(install_tunnel_args("C:\\ProgramData\\OstrelVPN\\ostrel.conf"),
               (Args{"/installtunnelservice", "C:\\ProgramData\\OstrelVPN\\ostrel.conf"}));
     EXPECT_EQ(uninstall_tunnel_args(), (Args{"/uninstalltunnelservice", "ostrel"}));
@@ -141,6 +140,17 @@ TEST(ServiceArguments, MatchWhatTheWindowsProgramsExpect) {
     EXPECT_EQ(gateway[3],
               "(Get-NetRoute -DestinationPrefix '0.0.0.0/0' -ErrorAction SilentlyContinue | Sort-Object RouteMetric "
               "| Select-Object -First 1).NextHop");
+}
+
+TEST(ServiceConfig, PinnedRouteNoteNamesOnlyAnIpv4HostRouteThroughAGateway) {
+    EXPECT_EQ(parse_pinned_route("185.65.134.66 192.168.1.1\n"), (std::pair<std::string, std::string>{"185.65.134.66", "192.168.1.1"}));
+    for (const char* bad : {"185.65.134.66 192.168.1.1", "185.65.134.66  192.168.1.1\n", "185.65.134.66\n",
+                            "185.65.134.66:51820 192.168.1.1\n", "0.0.0.0/0 192.168.1.1\n", "2001:db8::1 fe80::1\n",
+                            "185.65.134.66 192.168.1.1 x\n", "relay.example.net 192.168.1.1\n", ""}) {
+        EXPECT_EQ(parse_pinned_route(bad), std::nullopt) << bad;
+    }
+    EXPECT_EQ(route_unpin_args("185.65.134.66", "192.168.1.1"),
+              (Args{"delete", "185.65.134.66", "mask", "255.255.255.255", "192.168.1.1"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <deque>
@@ -82,7 +83,9 @@ TunnelConfig config_for(const std::string& endpoint) {
 Call gateway_call() { return {"powershell", gateway_query_args()}; }
 Call install_call(const fs::path& conf) { return {kWireguard, install_tunnel_args(conf.string())}; }
 Call uninstall_call() { return {kWireguard, uninstall_tunnel_args()}; }
-Call route_delete(const std::string& ip) { return {"route", route_unpin_args(ip)}; }
+Call route_delete(const std::string& ip, const std::string& gw = "192.168.1.1") {
+    return {"route", route_unpin_args(ip, gw)};
+}
 Call route_add(const std::string& ip, const std::string& gw) { return {"route", route_pin_args(ip, gw)}; }
 
 class ServicePathSteps : public ::testing::Test {
@@ -113,7 +116,7 @@ protected:
 
 TEST_F(ServicePathSteps, UpWritesAProtectedFileInstallsAndPinsTheRelay) {
     ASSERT_TRUE(service_up_using(system(), config_for(" 185.65.134.66:51820 ")));
-    EXPECT_EQ(rec_.calls, (std::vector<Call>{gateway_call(), install_call(conf()), route_delete("185.65.134.66"),
+    EXPECT_EQ(rec_.calls, (std::vector<Call>{gateway_call(), install_call(conf()),
                                              route_add("185.65.134.66", "192.168.1.1")}));
     EXPECT_EQ(conf_text(), wireguard_config_text(config_for(" 185.65.134.66:51820 ")));
     struct stat st {};
@@ -166,9 +169,19 @@ TEST_F(ServicePathSteps, UpWhileTheServiceRunsTakesTheOldTunnelDownFirst) {
     rec_.running_answers = {true, true, false};  // running at first, stopped after one pause
     ASSERT_TRUE(service_up_using(system(), config_for("10.2.2.2:51820")));
     EXPECT_EQ(rec_.calls, (std::vector<Call>{uninstall_call(), route_delete("10.1.1.1"), gateway_call(),
-                                             install_call(conf()), route_delete("10.2.2.2"),
-                                             route_add("10.2.2.2", "192.168.1.1")}));
+                                             install_call(conf()), route_add("10.2.2.2", "192.168.1.1")}));
     EXPECT_EQ(rec_.sleeps, 1);
+}
+
+// An administrator's own route to the relay makes the pin fail: it is left alone, then and at
+// the tunnel's removal.
+TEST_F(ServicePathSteps, ARelayRouteThatWasThereBeforeStays) {
+    rec_.answers.insert_or_assign("route", CommandOutput{1, "", "The route addition failed: The object already exists.\r\n"});
+    ASSERT_TRUE(service_up_using(system(), config_for("185.65.134.66:51820")));
+    EXPECT_EQ(rec_.calls.back(), route_add("185.65.134.66", "192.168.1.1"));
+    rec_.calls.clear();
+    ASSERT_TRUE(service_down_using(system()));
+    EXPECT_EQ(rec_.calls, (std::vector<Call>{uninstall_call()}));
 }
 
 TEST_F(ServicePathSteps, AFailedInstallLeavesNoKeyBehind) {
@@ -285,6 +298,17 @@ TEST_F(ServicePathSteps, DownWithoutWireguardFails) {
     EXPECT_EQ(down.error(), "WireGuard for Windows not found: No such file or directory (os error 2)");
 }
 
+TEST_F(ServicePathSteps, AWireguardAnyoneCanReplaceIsNeverRun) {
+    ::setenv("OSTREL_WIREGUARD", "/tmp/wireguard.exe", 1);
+    const auto up = service_up_using(system(), TunnelConfig{});
+    ASSERT_FALSE(up.ok());
+    EXPECT_EQ(up.error(), "OSTREL_WIREGUARD: /tmp/wireguard.exe is not in folders that only root can change (/tmp)");
+    EXPECT_FALSE(service_down_using(system()).ok());
+    EXPECT_EQ(service_stats_using(system()), TunnelStats{});
+    EXPECT_TRUE(rec_.calls.empty());
+    EXPECT_FALSE(fs::exists(conf()));
+}
+
 TEST_F(ServicePathSteps, StatsComeFromTheDumpOfWg) {
     rec_.answers.insert_or_assign("wg", CommandOutput{0, "k\tk\t1\toff\np\t(none)\te\ta\t0\t10\t20\t25\n", ""});
     EXPECT_EQ(service_stats_using(system()), (TunnelStats{std::nullopt, 10, 20}));
@@ -293,13 +317,52 @@ TEST_F(ServicePathSteps, StatsComeFromTheDumpOfWg) {
     EXPECT_EQ(service_stats_using(system()), TunnelStats{});
 }
 
+// The elevated program must not run a wireguard.exe that an ordinary user can replace.
+TEST(ServicePathNames, WireguardIsTakenOnlyFromFoldersOnlyRootCanChange) {
+    const fs::path dir = fs::temp_directory_path() / ("ostrel-wg-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    ::chmod(dir.c_str(), 0755);
+    std::ofstream(dir / "wireguard.exe") << "#!/bin/sh\n";
+    struct Case {
+        std::string path;
+        bool allowed;
+    };
+    const bool root = ::geteuid() == 0;
+    const Case cases[] = {
+        {"/opt/WireGuard/wireguard.exe", true},  // not there yet: only root could make it
+        {"/tmp/../opt/WireGuard/wireguard.exe", true},
+        {"WireGuard/wireguard.exe", false},
+        {"/tmp/wireguard.exe", false},  // anyone may put it there
+        {(dir / "wireguard.exe").string(), root},
+    };
+    for (const auto& c : cases) {
+        ::setenv("OSTREL_WIREGUARD", c.path.c_str(), 1);
+        EXPECT_EQ(check_wireguard_setting().ok(), c.allowed) << c.path;
+    }
+    if (root) {
+        ::chmod(dir.c_str(), 0777);
+        ::setenv("OSTREL_WIREGUARD", (dir / "wireguard.exe").c_str(), 1);
+        const auto writable = check_wireguard_setting();
+        ASSERT_FALSE(writable.ok());
+        EXPECT_EQ(writable.error(), "OSTREL_WIREGUARD: " + (dir / "wireguard.exe").string() +
+                                        " is not in folders that only root can change (" + dir.string() + ")");
+        EXPECT_FALSE(wireguard_present());
+        ::chmod(dir.c_str(), 0755);
+        ::chown((dir / "wireguard.exe").c_str(), 65534, 65534);
+        EXPECT_FALSE(check_wireguard_setting().ok()) << "another user's file";
+    }
+    ::unsetenv("OSTREL_WIREGUARD");
+    EXPECT_TRUE(check_wireguard_setting().ok()) << "the default path";
+    fs::remove_all(dir);
+}
+
 TEST(ServicePathNames, PathsComeFromTheEnvironmentUnchanged) {
     ::setenv("PROGRAMDATA", "", 1);
     EXPECT_EQ(service_conf_path(), fs::path("OstrelVPN") / "ostrel.conf");
     ::setenv("OSTREL_WIREGUARD", "", 1);
     EXPECT_EQ(wireguard_exe(), fs::path());
     EXPECT_FALSE(wireguard_present());
-    ::setenv("OSTREL_WIREGUARD", "/tmp", 1);
+    ::setenv("OSTREL_WIREGUARD", "/opt", 1);
     EXPECT_TRUE(wireguard_present());  // a folder counts: only the entry's presence is read
     ::unsetenv("OSTREL_WIREGUARD");
     ::unsetenv("PROGRAMDATA");

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -88,6 +93,48 @@ TEST(Trace, PendingTableIsEmptiedWhenOverfull) {
     EXPECT_EQ(stats.pending_echoes.size(), MAX_PENDING_ECHOES + 1);
     note_echo_request(stats, icmp(8, 2, 0), t0);
     EXPECT_EQ(stats.pending_echoes.size(), 1u);
+}
+
+// The trace goes to a shared folder: whatever someone planted under its name stays untouched.
+TEST(TraceFile, APlantedNameIsNotWrittenThrough) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("ostrel-trace-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path trace = dir / "ostrel-tunnel-trace.log";
+    const fs::path victim = dir / "victim";
+    const auto content = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto write_trace = [&] {
+        trace_writer(trace, std::make_shared<std::atomic<bool>>(true));  // the headings only
+    };
+
+    std::ofstream(victim) << "precious";
+    fs::create_symlink(victim, trace);
+    write_trace();
+    EXPECT_EQ(content(victim), "precious") << "a link is not followed";
+    fs::remove(trace);
+
+    fs::create_hard_link(victim, trace);
+    write_trace();
+    EXPECT_EQ(content(victim), "precious") << "a second name of another file is refused";
+    fs::remove(trace);
+
+    if (::geteuid() == 0) {
+        std::ofstream(trace) << "theirs";
+        ASSERT_EQ(::chown(trace.c_str(), 65534, 65534), 0);
+        write_trace();
+        EXPECT_EQ(content(trace), "theirs") << "another user's file is refused";
+        fs::remove(trace);
+    }
+
+    // A file of our own is emptied and written, for the owner only.
+    std::ofstream(trace) << std::string(500, 'x');
+    write_trace();
+    EXPECT_EQ(content(trace), std::string(TRACE_HEADING_1) + "\n" + TRACE_HEADING_2 + "\n");
+    EXPECT_EQ(fs::status(trace).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    fs::remove_all(dir);
 }
 
 }  // namespace

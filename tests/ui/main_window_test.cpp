@@ -181,6 +181,25 @@ ExitListItem exit_row(qint64 id, const char* title) {
 
 // The models are updated in place: equal rows are left alone, changed ones are rewritten,
 // and only the difference is inserted or removed.
+// A header names its flag's image source, together with its key; no flag, no source.
+TEST(ExitRowsModel, FlagSourceOnlyWhereAHeaderHasAFlag) {
+    ExitRowsModel m;
+    const int role = m.roleNames().key("flag_source");
+    ExitListItem with_flag;
+    with_flag.is_header = true;
+    with_flag.has_flag = true;
+    with_flag.key = QStringLiteral("se");
+    ExitListItem without = with_flag;
+    without.has_flag = false;
+    without.key = QStringLiteral("atlantis");
+    ExitListItem exit = with_flag;
+    exit.is_header = false;
+    m.set_rows({with_flag, without, exit});
+    EXPECT_EQ(m.data(m.index(0), role).toString(), QStringLiteral("image://flags/se"));
+    EXPECT_EQ(m.data(m.index(1), role).toString(), QString());
+    EXPECT_EQ(m.data(m.index(2), role).toString(), QString());
+}
+
 TEST(RecordListModel, UpdatesInPlace) {
     ExitRowsModel m;
     QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);

@@ -12,53 +12,18 @@
 #include <memory>
 #include <vector>
 
+#include "support/accessibility_walk.h"
 #include "ui/main_window.h"
 #include "ui/window_host.h"
 
 namespace ostrel {
 namespace {
 
-struct Element {
-    QAccessible::Role role;
-    QString name;
-    QAccessibleInterface* iface;
-};
-
-// Every visible accessible element under the root, depth first.
-void collect(QAccessibleInterface* node, std::vector<Element>& out) {
-    for (int i = 0; i < node->childCount(); ++i) {
-        QAccessibleInterface* child = node->child(i);
-        if (child == nullptr || child->state().invisible) continue;
-        out.push_back({child->role(), child->text(QAccessible::Name), child});
-        collect(child, out);
-    }
-}
-
-std::vector<Element> elements_of(QWindow* window) {
-    std::vector<Element> out;
-    collect(QAccessible::queryAccessibleInterface(window), out);
-    return out;
-}
-
-int count(const std::vector<Element>& all, QAccessible::Role role, const QString& name) {
-    int n = 0;
-    for (const Element& e : all) n += e.role == role && e.name == name;
-    return n;
-}
-
-QAccessibleInterface* find(const std::vector<Element>& all, QAccessible::Role role, const QString& name) {
-    for (const Element& e : all) {
-        if (e.role == role && e.name == name) return e.iface;
-    }
-    return nullptr;
-}
-
-void press(QAccessibleInterface* iface) {
-    ASSERT_NE(iface, nullptr);
-    ASSERT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
-    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QCoreApplication::processEvents();
-}
+using test::count;
+using test::Element;
+using test::elements_of;
+using test::find;
+using test::press;
 
 class WindowAccessibility : public ::testing::Test {
 protected:
@@ -228,6 +193,57 @@ TEST_F(WindowAccessibility, TextFieldAndIconButtons) {
     QSignalSpy clicked(button, SIGNAL(clicked()));
     press(named);
     EXPECT_EQ(clicked.count(), 1);
+}
+
+// The exit picker as a screen reader meets it: group headers and exit rows are buttons whose
+// default actions open the group and choose the exit (with its whole 64-bit id, and nothing
+// while busy); the chips and the filter field act like a click and an edit.
+TEST_F(WindowAccessibility, ExitPicker) {
+    QStringList calls;
+    mw->callbacks().toggle_group = [&](const QString& key) { calls << QStringLiteral("toggle_group ") + key; };
+    mw->callbacks().choose_exit = [&](qint64 id) { calls << QStringLiteral("choose_exit %1").arg(id); };
+    mw->callbacks().set_kind_filter = [&](int kind) { calls << QStringLiteral("set_kind_filter %1").arg(kind); };
+    mw->callbacks().search_edited = [&](const QString& text) {
+        calls << QStringLiteral("search_edited ") + text + QStringLiteral(" stored ") + mw->search_text();
+    };
+    ExitListItem header;
+    header.is_header = true;
+    header.key = QStringLiteral("se");
+    header.title = QStringLiteral("Sweden");
+    header.exit_count = 1;
+    header.has_flag = true;
+    ExitListItem exit;
+    exit.key = QStringLiteral("se");
+    exit.title = QStringLiteral("Stockholm");
+    exit.subtitle = QStringLiteral("se-sto-wg-001");
+    exit.exit_id = (qint64{1} << 53) + 1;
+    exit.in_service = true;
+    mw->exit_rows().set_rows({header, exit});
+    mw->set_current_exit_id(exit.exit_id);
+    mw->set_shown_count(12);
+    mw->set_total_count(12);
+    mw->set_country_count(5);
+    mw->set_current_screen(Screen::ExitPicker);
+    QCoreApplication::processEvents();
+
+    auto all = elements();
+    EXPECT_EQ(count(all, QAccessible::StaticText, QStringLiteral("12 exits · 5 countries")), 1);
+    EXPECT_EQ(count(all, QAccessible::StaticText, QStringLiteral("IN SERVICE")), 1);
+    EXPECT_EQ(count(all, QAccessible::StaticText, QStringLiteral("1 node")), 1);
+    EXPECT_EQ(count(all, QAccessible::List, QString()), 1);
+    press(find(all, QAccessible::Button, QStringLiteral("Sweden, 1 node")));
+    press(find(all, QAccessible::Button, QStringLiteral("Stockholm se-sto-wg-001")));
+    press(find(all, QAccessible::Button, QStringLiteral("Show datacentre nodes only")));
+    mw->set_busy(true);
+    press(find(all, QAccessible::Button, QStringLiteral("Stockholm se-sto-wg-001")));
+    QAccessibleInterface* filter = find(all, QAccessible::EditableText, QStringLiteral("Filter by country or city"));
+    ASSERT_NE(filter, nullptr);
+    filter->setText(QAccessible::Value, QStringLiteral("sto"));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("toggle_group se"), QStringLiteral("choose_exit 9007199254740993"),
+                                  QStringLiteral("set_kind_filter 2"), QStringLiteral("search_edited sto stored sto")}));
+    mw->exit_rows().clear();
+    mw->set_current_exit_id(std::nullopt);
+    mw->set_search_text(QString());
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include "tunnel/service_path.h"
 
 #include <windows.h>
+// windows.h first
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -27,10 +30,18 @@ std::string read_file(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The system's program-files folder: the only place the elevated program runs WireGuard from.
+fs::path program_files() {
+    wchar_t* folder = nullptr;
+    SHGetKnownFolderPath(FOLDERID_ProgramFiles, KF_FLAG_DEFAULT, nullptr, &folder);
+    fs::path path(folder != nullptr ? folder : L"C:\\Program Files");
+    CoTaskMemFree(folder);
+    return path;
+}
+
 class ServicePath : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / "ostrel-service-path";
         fs::remove_all(root_);
         fs::create_directories(root_ / "WireGuard");
         fs::copy_file(path_from_utf8(test::child_program()), wireguard_);
@@ -46,6 +57,8 @@ protected:
                                     L"OSTREL_TEST_STDERR", L"OSTREL_TEST_STDOUT"}) {
             unset_env(name);
         }
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
     }
 
     static TunnelConfig config() {
@@ -59,9 +72,10 @@ protected:
 
     fs::path conf() const { return root_ / "ProgramData" / "OstrelVPN" / "ostrel.conf"; }
 
-    fs::path root_;
-    fs::path wireguard_ = fs::temp_directory_path() / "ostrel-service-path" / "WireGuard" / "wireguard.exe";
-    fs::path log_ = fs::temp_directory_path() / "ostrel-service-path" / "calls.log";
+    // Wine lets the tests write under the program-files folder.
+    fs::path root_ = program_files() / ("ostrel-service-path-" + std::to_string(GetCurrentProcessId()));
+    fs::path wireguard_ = root_ / "WireGuard" / "wireguard.exe";
+    fs::path log_ = root_ / "calls.log";
 };
 
 TEST_F(ServicePath, PathsComeFromTheEnvironment) {
@@ -76,6 +90,24 @@ TEST_F(ServicePath, PathsComeFromTheEnvironment) {
     EXPECT_EQ(service_conf_path(), fs::path(L"OstrelVPN\\ostrel.conf"));
     unset_env(L"OSTREL_WIREGUARD");
     EXPECT_EQ(wireguard_exe(), fs::path(L"C:\\Program Files\\WireGuard\\wireguard.exe"));
+}
+
+TEST_F(ServicePath, WireguardOutsideTheProgramFilesFolderIsNeverRun) {
+    const fs::path elsewhere = fs::temp_directory_path() / ("ostrel-wg-" + std::to_string(GetCurrentProcessId()));
+    fs::create_directories(elsewhere);
+    fs::copy_file(wireguard_, elsewhere / "wireguard.exe", fs::copy_options::overwrite_existing);
+    const fs::path climbing = program_files() / ".." / elsewhere.relative_path() / "wireguard.exe";
+    for (const fs::path& path : {elsewhere / "wireguard.exe", climbing}) {
+        set_env(L"OSTREL_WIREGUARD", path.wstring());
+        EXPECT_FALSE(wireguard_present()) << path;
+        const auto up = service_up(config());
+        ASSERT_FALSE(up);
+        EXPECT_EQ(up.error(), "OSTREL_WIREGUARD: " + path_to_utf8(path) + " is not under " + path_to_utf8(program_files()));
+        EXPECT_FALSE(fs::exists(log_)) << "nothing was run";
+    }
+    set_env(L"OSTREL_WIREGUARD", wireguard_.wstring());
+    EXPECT_TRUE(wireguard_present());
+    fs::remove_all(elsewhere);
 }
 
 TEST_F(ServicePath, UpWritesTheConfigurationAndInstallsTheTunnel) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <random>
 #include <vector>
@@ -75,7 +76,6 @@ public:
         config.peer_public = peer_public;
         config.preshared_key = preshared;
         config.persistent_keepalive_seconds = keepalive;
-        config.local_index = index_++;
         engine = Engine::create(config, environment());
     }
 
@@ -87,15 +87,21 @@ public:
     Output tick() { return copy_of(engine->update_timers(buffer_)); }
 
     std::unique_ptr<Engine> engine;
+    // Session indices to hand out (the engine draws 4 random bytes for one) before the seeded ones.
+    std::deque<std::uint32_t> indices;
 
 private:
     void fill(std::span<std::uint8_t> out) {
+        if (out.size() == 4 && !indices.empty()) {
+            for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(indices.front() >> (8 * i));
+            indices.pop_front();
+            return;
+        }
         for (auto& b : out) b = static_cast<std::uint8_t>(random_());
     }
     Clock& clock_;
     std::mt19937_64 random_;
     std::array<std::uint8_t, 1600> buffer_{};
-    std::uint32_t index_ = 1;
 };
 
 }  // namespace ostrel::wg::test

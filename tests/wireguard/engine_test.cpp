@@ -293,6 +293,28 @@ TEST_F(EngineTest, RekeyAfterTimeKeepsPacketsInFlightReadable) {
     EXPECT_EQ(b.receive(a.send(ipv4_packet(40, 1)).data).kind, Kind::WriteToTunnelV4);
 }
 
+TEST_F(EngineTest, SessionIndicesAreDrawnAtRandomAndNeverShared) {
+    const auto sender = [](const Output& o) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = (v << 8) | o.data[initiation::kSender + static_cast<std::size_t>(i)];
+        return v;
+    };
+    // The second draw repeats the live session's index: it is drawn again.
+    a.indices = {0x9e3779b9u, 0x9e3779b9u, 0x7f4a7c15u};
+    const Output init = a.send(ipv4_packet(40, 1));
+    ASSERT_EQ(init.type(), kHandshakeInitiation);
+    EXPECT_EQ(sender(init), 0x9e3779b9u);
+    const Output first = a.receive(b.receive(init.data).data);
+    ASSERT_EQ(b.receive(first.data).kind, Kind::WriteToTunnelV4);
+
+    clock.advance(kRekeyAfterTime);
+    ASSERT_TRUE(a.send(ipv4_packet(40, 1)).is_datagram());
+    const Output rekey = a.tick();
+    ASSERT_EQ(rekey.type(), kHandshakeInitiation);
+    EXPECT_EQ(sender(rekey), 0x7f4a7c15u);
+    EXPECT_TRUE(a.indices.empty());
+}
+
 TEST_F(EngineTest, TheInitiatorRekeysWhenReceivingOnAnAgingSession) {
     ASSERT_EQ(connect(a, b, ipv4_packet(40, 1)).kind, Kind::WriteToTunnelV4);
     clock.advance(kRekeyOnReceiveAge);

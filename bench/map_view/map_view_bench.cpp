@@ -1,0 +1,262 @@
+// The world map under load: 10,000 generated exits on a wide window, panned by a dragging
+// pointer and zoomed by wheel steps, one input event per frame. Prints the frame times of
+// both, the longest time the UI thread spent on one input event (map images are rendered there),
+// the time from the last step of a drag to the frame that shows the sharp image, and the time
+// the markers' re-clustering after a settled zoom takes on the UI thread.
+//
+// Run it on a display (scripts/bench-map-view runs it under Xvfb). Arguments: the number of
+// exits (default 10000).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QQmlApplicationEngine>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "catalogue/exit_catalogue.h"
+#include "main/commands.h"
+#include "main/handlers.h"
+#include "support/generated_exits.h"
+#include "ui/main_window.h"
+#include "ui/map_image_item.h"
+#include "ui/window_host.h"
+#include "ui/world_map_view.h"
+
+namespace ostrel {
+namespace {
+
+// The exit picker's arrangement on a wide window: the list column, the divider, the map.
+constexpr char SCENE[] = R"(
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Window
+import Ostrel.Ui
+Window {
+    width: 1600; height: 900; visible: true
+    color: "#ff101114"
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+        Item { Layout.preferredWidth: 420; Layout.fillHeight: true }
+        Rectangle { Layout.preferredWidth: 1; Layout.fillHeight: true; color: Theme.rule }
+        WorldMapHost { Layout.fillWidth: true; Layout.fillHeight: true; with_route: true }
+    }
+})";
+
+struct Figures {
+    std::vector<double> values;
+    double at(double q) {
+        std::sort(values.begin(), values.end());
+        if (values.empty()) return 0;
+        return values[std::min(values.size() - 1, static_cast<std::size_t>(q * static_cast<double>(values.size())))];
+    }
+};
+
+// Runs the steps one per frame: each frame swap starts the next step; a step that draws
+// nothing new is followed after 100 ms anyway.
+class Driver : public QObject {
+public:
+    explicit Driver(QQuickWindow& window) : window_(window) {
+        connect(&window_, &QQuickWindow::frameSwapped, this, &Driver::frame, Qt::QueuedConnection);
+        idle_.setSingleShot(true);
+        connect(&idle_, &QTimer::timeout, this, &Driver::frame);
+        clock_.start();
+    }
+
+    // Steps run one per frame; `frames` receives the frame intervals, `ui_block` the time spent
+    // inside each step; then `done` runs.
+    void run(std::vector<std::function<void()>> steps, Figures* frames, Figures* ui_block, Figures* sharp,
+             std::function<void()> done) {
+        sharp_ = sharp;
+        steps_ = std::move(steps);
+        next_ = 0;
+        frames_ = frames;
+        ui_block_ = ui_block;
+        done_ = std::move(done);
+        last_frame_ = -1;
+        window_.update();
+        idle_.start(100);
+    }
+
+    // A sharp image was published: the next frame shows it.
+    void sharp_image_published() { sharp_pending_ = true; }
+
+    double now() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
+
+private:
+    void frame() {
+        idle_.stop();
+        const double t = now();
+        if (sharp_pending_) {
+            sharp_pending_ = false;
+            if (sharp_ != nullptr) sharp_->values.push_back(t - last_step_);
+        }
+        if (frames_ != nullptr && last_frame_ >= 0 && next_ > 0) frames_->values.push_back(t - last_frame_);
+        last_frame_ = t;
+        if (next_ >= steps_.size()) {
+            if (done_) {
+                auto done = std::move(done_);
+                done_ = nullptr;
+                done();
+            }
+            return;
+        }
+        const double before = now();
+        steps_[next_++]();
+        last_step_ = now();
+        if (ui_block_ != nullptr) ui_block_->values.push_back(last_step_ - before);
+        window_.update();
+        idle_.start(100);
+    }
+
+    QQuickWindow& window_;
+    QElapsedTimer clock_;
+    QTimer idle_;
+    std::vector<std::function<void()>> steps_;
+    std::size_t next_ = 0;
+    Figures* frames_ = nullptr;
+    Figures* ui_block_ = nullptr;
+    std::function<void()> done_;
+    double last_frame_ = -1;
+    double last_step_ = 0;
+    Figures* sharp_ = nullptr;
+    bool sharp_pending_ = false;
+};
+
+void send_mouse(QQuickWindow& window, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, at, window.mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &event);
+}
+
+void send_wheel(QQuickWindow& window, QPointF at, int delta_y) {
+    QWheelEvent event(at, window.mapToGlobal(at), QPoint(), QPoint(0, delta_y), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&window, &event);
+}
+
+// A drag: press, then `steps` moves of `dx` px (and a quarter of it down), then release.
+// It goes beyond the region of the last image, so plain images are rendered on the way.
+std::vector<std::function<void()>> drag_steps(QQuickWindow& window, QPointF from, int steps, double dx) {
+    std::vector<std::function<void()>> run;
+    run.push_back([&window, from] { send_mouse(window, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton); });
+    for (int i = 1; i <= steps; ++i) {
+        const QPointF to = from + QPointF(i * dx, i * dx / 4);
+        const bool last = i == steps;  // the button goes up with the last move
+        run.push_back([&window, to, last] {
+            send_mouse(window, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+            if (last) send_mouse(window, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        });
+    }
+    return run;
+}
+
+// Bursts of wheel steps in and out about points of the map.
+std::vector<std::function<void()>> wheel_steps(QQuickWindow& window, QPointF centre, int bursts, int per_burst) {
+    std::vector<std::function<void()>> run;
+    for (int b = 0; b < bursts; ++b) {
+        const int delta = b % 2 == 0 ? 120 : -120;
+        const QPointF at = centre + QPointF(b % 3 * 80 - 80, b % 2 * 60 - 30);
+        for (int i = 0; i < per_burst; ++i) run.push_back([&window, at, delta] { send_wheel(window, at, delta); });
+    }
+    return run;
+}
+
+void print(const char* what, Figures& f) {
+    std::printf("%-34s median %6.2f ms  p95 %6.2f ms  max %6.2f ms  (%zu)\n", what, f.at(0.5), f.at(0.95), f.at(1.0),
+                f.values.size());
+}
+
+}  // namespace
+}  // namespace ostrel
+
+int main(int argc, char** argv) {
+    using namespace ostrel;
+    QApplication app(argc, argv);
+    const int exits = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10'000;
+
+    register_embedded_fonts();
+    MainWindow facade;
+    QQmlEngine::setObjectOwnership(&facade, QQmlEngine::CppOwnership);
+    qmlRegisterSingletonInstance("Ostrel", 1, 0, "MainWindow", &facade);
+    register_map_image_item();
+    register_world_map_view();
+    CommandQueue queue = make_command_queue();
+    install_handlers(facade, queue.sender);
+
+    store_catalogue_exits(generate_exits(exits));
+    facade.set_current_exit_id((std::int64_t{1} << 32) + exits / 2);
+    refilter_exits(facade);
+    Relay entry;
+    entry.country = "Sweden";
+    entry.city = "Stockholm";
+    entry.coords.latitude = 59.33;
+    entry.coords.longitude = 18.07;
+    show_entry_location(facade, entry);
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QString::fromLatin1(QML_IMPORT_ROOT));
+    engine.loadData(SCENE);
+    if (engine.rootObjects().isEmpty()) return 1;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    std::printf("exits %d, markers %d, route points %d, window 1600 x 900, map 1179 x 856, %s scene graph\n", exits,
+                facade.map_nodes().rowCount(), facade.route_points().rowCount(),
+                qPrintable(window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software
+                               ? QStringLiteral("software")
+                               : QStringLiteral("OpenGL")));
+
+    Driver driver(*window);
+    Figures recluster;
+    // The window's own handlers, timed from outside.
+    auto sharp_handler = facade.callbacks().request_sharp_map_image;
+    facade.callbacks().request_sharp_map_image = [&](float x, float y, float w, float h, float pw, float ph) {
+        const qint64 before = facade.map_image().cacheKey();
+        sharp_handler(x, y, w, h, pw, ph);
+        if (facade.map_image().cacheKey() != before) driver.sharp_image_published();
+    };
+    auto zoom_handler = facade.callbacks().map_zoom_changed;
+    facade.callbacks().map_zoom_changed = [&](float zoom) {
+        const double before = driver.now();
+        zoom_handler(zoom);
+        QCoreApplication::sendPostedEvents();
+        recluster.values.push_back(driver.now() - before);
+    };
+    const QPointF centre(421 + 1179 / 2.0, 812 / 2.0);
+    Figures pan_frames, pan_ui, wheel_frames, wheel_ui, sharp;
+    int drags = 0;
+    std::function<void()> next_drag;
+    std::function<void()> wheel_phase = [&] {
+        driver.run(wheel_steps(*window, centre, 6, 6), &wheel_frames, &wheel_ui, nullptr, [&] {
+            print("pan: frame time", pan_frames);
+            print("pan: UI thread per move", pan_ui);
+            print("wheel zoom: frame time", wheel_frames);
+            print("wheel zoom: UI thread per step", wheel_ui);
+            print("last pan step to sharp image", sharp);
+            print("re-clustering after a zoom (UI)", recluster);
+            QCoreApplication::quit();
+        });
+    };
+    next_drag = [&] {
+        if (drags == 4) {
+            wheel_phase();
+            return;
+        }
+        ++drags;
+        // Right, then left: each drag ends 600 px from where it began.
+        const double dx = drags % 2 == 1 ? 6.0 : -6.0;
+        driver.run(drag_steps(*window, centre - QPointF(dx * 50, 0), 100, dx), &pan_frames, &pan_ui, &sharp,
+                   [&] { QTimer::singleShot(500, next_drag); });
+    };
+    // Settle first, zoomed in by six wheel steps (3.8x), so that a drag moves the map both ways.
+    QTimer::singleShot(1'000, [&] {
+        driver.run(wheel_steps(*window, centre, 1, 6), nullptr, nullptr, nullptr,
+                   [&] { QTimer::singleShot(500, next_drag); });
+    });
+    return app.exec();
+}

@@ -1,0 +1,132 @@
+#include "support/window_probe.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMetaProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <cstdlib>
+#include <vector>
+
+#include "ui/list_records.h"
+#include "ui/main_window.h"
+#include "ui/window_host.h"
+
+namespace ostrel {
+namespace {
+
+QString escaped(QString text) {
+    return text.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+}
+
+QString dump(MainWindow& window) {
+    QString out;
+    const QMetaObject* meta = window.metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty p = meta->property(i);
+        const QVariant v = p.read(&window);
+        QString text = p.isEnumType() ? QString::number(v.toInt()) : v.toString();
+        if (v.metaType().id() == QMetaType::Bool) text = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        out += QString::fromLatin1(p.name()) + QLatin1Char('=') + escaped(text) + QLatin1Char('\n');
+    }
+    QStringList ids;
+    for (const ExitListItem& row : window.exit_rows().rows()) {
+        if (!row.is_header) ids << QString::number(row.exit_id);
+    }
+    out += QStringLiteral("exit_rows.count=%1\n").arg(window.exit_rows().rows().size());
+    out += QStringLiteral("exit_rows.exit_ids=%1\n").arg(ids.join(QLatin1Char(',')));
+    out += QStringLiteral("map_nodes.count=%1\n").arg(window.map_nodes().rows().size());
+    out += QStringLiteral("route_points.count=%1\n").arg(window.route_points().rows().size());
+    return out;
+}
+
+// Whether a user can see the item: shown, with an area, and its middle inside the window
+// (list views keep rows ready outside their view).
+bool on_screen(QQuickItem* item) {
+    if (!item->isVisible() || item->width() <= 0 || item->height() <= 0) return false;
+    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const QQuickWindow* native = item->window();
+    return native != nullptr && middle.x() >= 0 && middle.y() >= 0 && middle.x() < native->width() &&
+           middle.y() < native->height();
+}
+
+// The first item named `name` below `item` that is on screen, else the first of that name.
+QQuickItem* find_item(QQuickItem* item, const QString& name) {
+    QQuickItem* first = nullptr;
+    std::vector<QQuickItem*> stack{item};
+    while (!stack.empty()) {
+        QQuickItem* at = stack.back();
+        stack.pop_back();
+        if (at == nullptr) continue;
+        if (at->objectName() == name) {
+            if (on_screen(at)) return at;
+            if (first == nullptr) first = at;
+        }
+        const QList<QQuickItem*> children = at->childItems();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    }
+    return first;
+}
+
+// An item by its path of object names, "a/b": b is looked for below the a that was found.
+QQuickItem* find_path(const QString& path) {
+    QQuickWindow* native = window_adapter();
+    QQuickItem* item = native ? native->contentItem() : nullptr;
+    for (const QString& name : path.split(QLatin1Char('/'))) item = find_item(item, name);
+    return item;
+}
+
+QString item_geometry(const QString& path) {
+    QQuickItem* item = find_path(path);
+    if (item == nullptr) return QStringLiteral("none\n");
+    const QPointF at = item->mapToScene(QPointF(0, 0));
+    return QStringLiteral("%1 %2 %3 %4 %5\n")
+        .arg(at.x())
+        .arg(at.y())
+        .arg(item->width())
+        .arg(item->height())
+        .arg(item->isVisible() ? 1 : 0);
+}
+
+QString item_text(const QString& path) {
+    QQuickItem* item = find_path(path);
+    if (item == nullptr) return QStringLiteral("none\n");
+    return escaped(item->property("text").toString()) + QLatin1Char('\n');
+}
+
+QString answer(MainWindow& window, const QString& request) {
+    const QString verb = request.section(QLatin1Char(' '), 0, 0);
+    const QString arg = request.section(QLatin1Char(' '), 1);
+    if (verb == QLatin1String("dump")) return dump(window);
+    if (verb == QLatin1String("item")) return item_geometry(arg);
+    if (verb == QLatin1String("text")) return item_text(arg);
+    if (verb == QLatin1String("window")) {
+        QQuickWindow* native = window_adapter();
+        return native ? QString::number(native->winId()) + QLatin1Char('\n') : QStringLiteral("none\n");
+    }
+    return QStringLiteral("error: unknown request\n");
+}
+
+}  // namespace
+
+void install_window_probe(MainWindow& window) {
+    const char* path = std::getenv("OSTREL_TEST_PROBE");
+    if (path == nullptr) return;
+    auto* server = new QLocalServer(&window);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(QString::fromLocal8Bit(path))) return;
+    QObject::connect(server, &QLocalServer::newConnection, server, [server, &window] {
+        while (QLocalSocket* socket = server->nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, &window] {
+                if (!socket->canReadLine()) return;
+                const QString request = QString::fromUtf8(socket->readLine()).trimmed();
+                socket->write(answer(window, request).toUtf8());
+                socket->disconnectFromServer();
+            });
+        }
+    });
+}
+
+}  // namespace ostrel

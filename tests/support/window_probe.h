@@ -1,0 +1,19 @@
+#pragma once
+// Test hook, linked only into test programs: a local socket on which a test reads the window's
+// state back. One request a connection, one line long:
+//   dump             every property as name=value lines, the list models' sizes and the exit
+//                    ids of the exit rows
+//   item PATH        x y width height visible of an item, in window coordinates; PATH is
+//                    object names separated by '/', each looked for below the one before
+//   text PATH        the item's text
+//   window           the native window id
+// The answer ends when the hook closes the connection.
+
+namespace ostrel {
+
+class MainWindow;
+
+// Listens on the path in OSTREL_TEST_PROBE; does nothing when it is not set.
+void install_window_probe(MainWindow& window);
+
+}  // namespace ostrel

@@ -1,0 +1,96 @@
+import QtQuick
+import "Conditions.js" as Conditions
+import "WorldMapFormulas.js" as Geometry
+import "WorldMapTexts.js" as Texts
+
+// One marker on the world map: the node-kind icon of an exit or of a cluster of nearby exits,
+// a ring around the current exit, an amber icon while its exit is being chosen and a dot for a
+// cluster. The root is an empty point at the node's place on the map's marks plane; every part
+// is centred on it.
+// Hovering names the marker in the map's caption; a click chooses its exit.
+Item {
+    id: node_layer
+
+    required property Item map
+    // The map_nodes row: exit_id (decimal text), kind, count, x, y, title, subtitle.
+    property var item: ({ exit_id: "", kind: 0, count: 0, x: 0, y: 0, title: "", subtitle: "" })
+    readonly property bool is_current: item.exit_id === map.current_exit_id
+    readonly property bool is_pending: item.exit_id === map.pending_exit_id
+    readonly property real marker_size: Geometry.node_marker_size(is_current, touch.containsMouse)
+    // The hover state the tracker last saw; the state at creation is only recorded.
+    property bool seen_hovered: false
+
+    // Runs after the touch area's hover state changed, when the event loop turns, and only
+    // when the state differs from the one last seen.
+    function track_hover() {
+        const hovered = touch.containsMouse
+        if (hovered === seen_hovered) return
+        seen_hovered = hovered
+        if (hovered) map.hover_entered(item.exit_id, item.title, item.subtitle)
+        else map.hover_left(item.exit_id)
+    }
+
+    function click() {
+        if (!map.busy) map.choose_exit(item.exit_id)
+    }
+
+    x: item.x * map.px_per_world_x
+    y: item.y * map.px_per_world_y
+    width: 0
+    height: 0
+
+    Component.onCompleted: seen_hovered = touch.containsMouse
+
+    Loader {
+        objectName: "current_exit_ring"
+        active: Conditions.current_exit_highlight_shown(node_layer.is_current)
+        sourceComponent: CurrentExitRing {}
+    }
+
+    Loader {
+        objectName: "map_node_marker"
+        active: Conditions.map_node_marker_shown(node_layer.is_pending)
+        x: Geometry.centred(0, node_layer.marker_size)
+        y: Geometry.centred(0, node_layer.marker_size)
+        sourceComponent: MapNodeMarker {
+            kind: node_layer.item.kind
+            size: node_layer.marker_size
+        }
+    }
+
+    Loader {
+        objectName: "pending_node_marker"
+        active: Conditions.pending_node_marker_shown(node_layer.is_pending)
+        x: Geometry.centred(0, node_layer.marker_size)
+        y: Geometry.centred(0, node_layer.marker_size)
+        sourceComponent: MapNodeMarker {
+            kind: node_layer.item.kind
+            size: node_layer.marker_size
+            pending: true
+        }
+    }
+
+    Loader {
+        objectName: "cluster_dot"
+        active: Conditions.cluster_dot_shown(node_layer.item.count, node_layer.is_current)
+        sourceComponent: ClusterDot {
+            marker_size: node_layer.marker_size
+        }
+    }
+
+    MouseArea {
+        id: touch
+        objectName: "map_node_touch"
+        x: -Geometry.NODE_TOUCH_SIZE / 2
+        y: -Geometry.NODE_TOUCH_SIZE / 2
+        width: Geometry.NODE_TOUCH_SIZE
+        height: Geometry.NODE_TOUCH_SIZE
+        hoverEnabled: true
+        cursorShape: node_layer.map.busy ? Qt.ArrowCursor : Qt.PointingHandCursor
+        onContainsMouseChanged: Qt.callLater(node_layer.track_hover)
+        onClicked: node_layer.click()
+        Accessible.role: Accessible.Button
+        Accessible.name: Texts.node_label(node_layer.item.title, node_layer.item.subtitle)
+        Accessible.onPressAction: node_layer.click()
+    }
+}

@@ -1,0 +1,70 @@
+.pragma library
+// Where the world map draws what it draws: world coordinates (fractions of the whole map)
+// projected through the view onto the canvas, in logical px from the canvas's top left
+// corner, unclamped; and the fixed geometry of its marks and bars.
+
+var CAPTION_BAR_HEIGHT = 44
+var ZOOM_BAR_WIDTH = 44
+var ZOOM_BAR_MARGIN = 10
+// Three 44 px buttons with a 1 px line between each: the bar holds all of them.
+var ZOOM_BAR_HEIGHT = 3 * 44 + 2
+
+var NODE_MARKER_SIZE = 15
+var NODE_MARKER_RAISED_SIZE = 20
+var CURRENT_EXIT_RING_SIZE = 32
+var NODE_TOUCH_SIZE = 28
+var CLUSTER_DOT_SIZE = 6
+var ROUTE_DOT_SIZE = 3
+var ENTRY_MARKER_SIZE = 12
+
+function canvas_x(world_x, view_x, view_width, canvas_width) {
+    return canvas_width * (world_x - view_x) / view_width
+}
+
+function canvas_y(world_y, view_y, view_height, canvas_height) {
+    return canvas_height * (world_y - view_y) / view_height
+}
+
+// The marks lie on a plane that moves with the view: the plane's origin (world 0) sits at
+// canvas_x(0, ...) and a world point at px_per_world times its coordinate from it, so that
+// panning moves the plane alone, and its sum is canvas_x of the point.
+function px_per_world(view_length, canvas_length) {
+    return canvas_length / view_length
+}
+
+function plane_origin(view_start, px_per_world) {
+    return -view_start * px_per_world
+}
+
+// A world length along one axis of the view, in canvas px.
+function canvas_length(world_length, view_length, canvas_length) {
+    return canvas_length * world_length / view_length
+}
+
+// The canvas is what the caption bar leaves of the widget.
+function canvas_height_of(widget_height) {
+    return Math.max(widget_height - CAPTION_BAR_HEIGHT, 0)
+}
+
+function zoom_bar_x(canvas_width) {
+    return canvas_width - ZOOM_BAR_WIDTH - ZOOM_BAR_MARGIN
+}
+
+// A mark of the given size centred on its projected point: its top left corner.
+function centred(position, size) {
+    return position - size / 2
+}
+
+// A marker is larger while it is the current exit or under the pointer.
+function node_marker_size(is_current, hovered) {
+    return is_current || hovered ? NODE_MARKER_RAISED_SIZE : NODE_MARKER_SIZE
+}
+
+// The cluster dot sits at the marker's top right corner and moves with its size.
+function cluster_dot_x(marker_size) {
+    return marker_size / 2 - 2
+}
+
+function cluster_dot_y(marker_size) {
+    return -marker_size / 2 - 3
+}
