@@ -36,21 +36,24 @@ const std::string& body() {
     return text;
 }
 
+// The body is built before the timed loop (code ahead of the loop is not timed).
 void ExitList_OurReader(benchmark::State& state) {
+    const std::string& text = body();
     for (auto _ : state) {
-        auto exits = ostrel::parse_exit_list(body());
+        auto exits = ostrel::parse_exit_list(text);
         if (!exits || exits->size() != 10000) state.SkipWithError("the list was not read");
         benchmark::DoNotOptimize(exits);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body().size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
 void ExitList_NlohmannDom(benchmark::State& state) {
+    const std::string& text = body();
     for (auto _ : state) {
-        auto tree = nlohmann::json::parse(body());
+        auto tree = nlohmann::json::parse(text);
         benchmark::DoNotOptimize(tree);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body().size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
 BENCHMARK(ExitList_OurReader)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,15 @@
 #!/bin/sh
 # TCP throughput through the embedded tunnel and through a wireguard-go client, in one run and
 # one topology: client namespace -> router namespace -> relay namespace (wireguard-go), iperf3
-# to the relay's tunnel address. Reports bits per second and the client's CPU time per byte.
-# Usage (as root): bench/tunnel/throughput.sh BUILD_DIR [SECONDS]
+# to the relay's tunnel address. Reports bits per second and the client's CPU time per byte of
+# every run, and the medians of each client.
+# Usage (as root): bench/tunnel/throughput.sh BUILD_DIR [SECONDS] [ROUNDS]
+# Each round runs embedded, wireguard-go, wireguard-go, embedded.
 set -eu
 
 BUILD=${1:?build directory}
 SECONDS_RUN=${2:-10}
+ROUNDS=${3:-1}
 HOLD="$BUILD/bench/tunnel/tunnel_hold"
 [ -x "$HOLD" ] || { echo "missing $HOLD" >&2; exit 1; }
 
@@ -16,6 +19,7 @@ RELAY_IF=osbr$ID CLIENT_IF=osbc$ID
 umask 077
 WORK=$(mktemp -d)
 PIDS=""
+CLIENT_PID=""
 
 cleanup() {
     for p in $PIDS; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null || true; done
@@ -42,7 +46,7 @@ wg genkey > "$WORK/client.key"; wg genkey > "$WORK/relay.key"
 CLIENT_PUB=$(wg pubkey < "$WORK/client.key"); RELAY_PUB=$(wg pubkey < "$WORK/relay.key")
 
 ip netns exec $Y wireguard-go -f $RELAY_IF >/dev/null 2>&1 & PIDS="$PIDS $!"
-for i in $(seq 50); do inns $Y ip link show $RELAY_IF >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 50); do inns $Y ip link show $RELAY_IF >/dev/null 2>&1 && break; sleep 0.1; done
 inns $Y wg set $RELAY_IF private-key "$WORK/relay.key" listen-port 51820 peer "$CLIENT_PUB" allowed-ips 10.64.1.2/32
 inns $Y ip addr add 10.64.0.1/32 dev $RELAY_IF; inns $Y ip link set $RELAY_IF mtu 1420 up
 inns $Y ip route add 10.64.1.2/32 dev $RELAY_IF
@@ -51,42 +55,80 @@ sleep 0.5
 
 cpu_seconds() { awk -v t="$(getconf CLK_TCK)" '{ print ($14 + $15) / t }' "/proc/$1/stat"; }
 
-# measure NAME PID: iperf3 through the tunnel while PID is the client side.
+# measure NAME RUN PID: iperf3 through the tunnel while PID is the client side; the figures go
+# to $WORK/runs, one line per run.
 measure() {
     inns $C ping -c 2 -W 2 10.64.0.1 >/dev/null
-    before=$(cpu_seconds "$2")
-    inns $C iperf3 -c 10.64.0.1 -t "$SECONDS_RUN" -J > "$WORK/$1.json"
-    after=$(cpu_seconds "$2")
-    python3 - "$1" "$WORK/$1.json" "$before" "$after" <<'PY'
+    before=$(cpu_seconds "$3")
+    inns $C iperf3 -c 10.64.0.1 -t "$SECONDS_RUN" -J > "$WORK/run.json"
+    after=$(cpu_seconds "$3")
+    python3 - "$1" "$2" "$WORK/run.json" "$before" "$after" >> "$WORK/runs" <<'PY'
 import json, sys
-name, path, before, after = sys.argv[1], sys.argv[2], float(sys.argv[3]), float(sys.argv[4])
-end = json.load(open(path))["end"]
-sent = end["sum_sent"]
-cpu = after - before
-print(f"{name}: {sent['bits_per_second'] / 1e6:.1f} Mbit/s, {sent['bytes']} bytes, "
-      f"client CPU {cpu:.2f} s, {cpu / sent['bytes'] * 1e9:.2f} ns/byte")
-open(path + ".res", "w").write(f"{sent['bits_per_second']} {cpu / sent['bytes']}")
+name, run, path, before, after = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4]), float(sys.argv[5])
+sent = json.load(open(path))["end"]["sum_sent"]
+print(name, run, sent["bits_per_second"], sent["bytes"], after - before)
 PY
+    tail -n 1 "$WORK/runs" | awk '{ printf "run %s %s: %.1f Mbit/s, %d bytes, client CPU %.2f s, %.2f ns/byte\n", $2, $1, $3 / 1e6, $4, $5, $5 / $4 * 1e9 }'
 }
 
-# 1. Our embedded tunnel in the client namespace.
-ip netns exec $C "$HOLD" "$WORK/client.key" "$RELAY_PUB" 10.99.2.2:51820 10.64.1.2/32 10.64.0.1 > "$WORK/hold.out" &
-HOLD_PID=$!; PIDS="$PIDS $HOLD_PID"
-for i in $(seq 50); do grep -q up "$WORK/hold.out" 2>/dev/null && break; sleep 0.1; done
-measure embedded $HOLD_PID
-kill $HOLD_PID; wait $HOLD_PID || true
+# Our embedded tunnel in the client namespace, until stop_client.
+start_embedded() {
+    : > "$WORK/hold.out"
+    ip netns exec $C "$HOLD" "$WORK/client.key" "$RELAY_PUB" 10.99.2.2:51820 10.64.1.2/32 10.64.0.1 > "$WORK/hold.out" &
+    CLIENT_PID=$!; PIDS="$PIDS $CLIENT_PID"
+    for _ in $(seq 50); do grep -q up "$WORK/hold.out" 2>/dev/null && break; sleep 0.1; done
+    grep -q up "$WORK/hold.out" || { echo "the embedded tunnel did not come up" >&2; exit 1; }
+}
 
-# 2. wireguard-go as the client, same keys, addresses and relay.
-ip netns exec $C wireguard-go -f $CLIENT_IF >/dev/null 2>&1 & WGC=$!; PIDS="$PIDS $WGC"
-for i in $(seq 50); do inns $C ip link show $CLIENT_IF >/dev/null 2>&1 && break; sleep 0.1; done
-inns $C wg set $CLIENT_IF private-key "$WORK/client.key" peer "$RELAY_PUB" endpoint 10.99.2.2:51820 \
-    allowed-ips 0.0.0.0/0 persistent-keepalive 25
-inns $C ip addr add 10.64.1.2/32 dev $CLIENT_IF; inns $C ip link set $CLIENT_IF mtu 1420 up
-inns $C ip route add 10.64.0.1/32 dev $CLIENT_IF
-measure wireguard-go $WGC
-python3 - "$WORK/embedded.json.res" "$WORK/wireguard-go.json.res" <<'PY'
-import sys
-ours, ref = ([float(x) for x in open(p).read().split()] for p in sys.argv[1:3])
-print(f"embedded / wireguard-go: throughput {ours[0] / ref[0]:.2f}, client CPU per byte {ours[1] / ref[1]:.2f}")
+# wireguard-go as the client, same keys, addresses and relay.
+start_wireguard_go() {
+    ip netns exec $C wireguard-go -f $CLIENT_IF >/dev/null 2>&1 & CLIENT_PID=$!; PIDS="$PIDS $CLIENT_PID"
+    for _ in $(seq 50); do inns $C ip link show $CLIENT_IF >/dev/null 2>&1 && break; sleep 0.1; done
+    inns $C wg set $CLIENT_IF private-key "$WORK/client.key" peer "$RELAY_PUB" endpoint 10.99.2.2:51820 \
+        allowed-ips 0.0.0.0/0 persistent-keepalive 25
+    inns $C ip addr add 10.64.1.2/32 dev $CLIENT_IF; inns $C ip link set $CLIENT_IF mtu 1420 up
+    inns $C ip route add 10.64.0.1/32 dev $CLIENT_IF
+}
+
+# Stops the client and waits until its interface is gone, so the next one starts clean.
+stop_client() {
+    kill "$CLIENT_PID"; wait "$CLIENT_PID" || true
+    for _ in $(seq 50); do
+        inns $C ip link show $CLIENT_IF >/dev/null 2>&1 || inns $C ip link show ostrel >/dev/null 2>&1 || break
+        sleep 0.1
+    done
+}
+
+run_one() {  # NAME RUN
+    case $1 in
+        embedded) start_embedded ;;
+        wireguard-go) start_wireguard_go ;;
+    esac
+    measure "$1" "$2" "$CLIENT_PID"
+    stop_client
+}
+
+# Whichever client goes first meets a different machine (caches, frequency, the relay's state),
+# so the order alternates: embedded, wireguard-go, wireguard-go, embedded, once per round.
+: > "$WORK/runs"
+echo "load before: $(cut -d" " -f1-3 /proc/loadavg)"
+run=0
+for _ in $(seq "$ROUNDS"); do
+    for name in embedded wireguard-go wireguard-go embedded; do
+        run=$((run + 1)); run_one "$name" "$run"
+    done
+done
+
+python3 - "$WORK/runs" <<'PY'
+import statistics, sys
+runs = {}
+for line in open(sys.argv[1]):
+    name, _, bps, sent, cpu = line.split()
+    runs.setdefault(name, []).append((float(bps), float(cpu) / float(sent)))
+median = {name: (statistics.median(r[0] for r in rs), statistics.median(r[1] for r in rs)) for name, rs in runs.items()}
+for name, (bps, cpu) in median.items():
+    print(f"median {name} ({len(runs[name])} runs): {bps / 1e6:.1f} Mbit/s, {cpu * 1e9:.2f} ns/byte")
+ours, ref = median["embedded"], median["wireguard-go"]
+print(f"embedded / wireguard-go (medians): throughput {ours[0] / ref[0]:.2f}, client CPU per byte {ours[1] / ref[1]:.2f}")
 PY
-echo "cores: $(nproc)"
+echo "cores: $(nproc), load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,6 +1,8 @@
 // encapsulate and decapsulate of 1420-byte packets against raw ChaCha20-Poly1305 (IETF) on the
-// same size, in one run; the ratios are printed at the end, and each engine figure counts the heap
-// allocations made per packet (to be zero). Run it pinned to one core, e.g.
+// same size, in one run; the ratios of the medians are printed at the end, and each engine
+// figure counts the heap allocations made per packet (to be zero). Every rate is bytes per second
+// of the thread's CPU time. The repetitions run in a random order, so that a busy spell of the
+// machine does not fall on one benchmark only. Run it pinned to one core, e.g.
 //   taskset -c 0 build/bench/wireguard/wireguard_bench
 #include <benchmark/benchmark.h>
 #include <sodium.h>
@@ -9,7 +11,6 @@
 #include <cstdlib>
 #include <new>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/default_flags.h"
 #include "wireguard/engine.h"
 
 namespace {
@@ -117,7 +119,8 @@ void encapsulate(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPacketSize));
 }
 
-// Every datagram is accepted once only, so each batch is sealed afresh outside the timed part.
+// Every datagram is accepted once only, so each batch is sealed afresh with the timers paused:
+// every figure here is then timed by the same clocks (the library's, CPU time for the rates).
 void decapsulate(benchmark::State& state) {
     Pair pair;
     const auto packet = ipv4_packet();
@@ -126,15 +129,15 @@ void decapsulate(benchmark::State& state) {
     std::vector<std::uint8_t> out(kBufferSize);
     const std::uint64_t before = allocations.load();
     for (auto _ : state) {
+        state.PauseTiming();
         for (std::size_t i = 0; i < kBatch; ++i) lengths[i] = pair.a->encapsulate(packet, batch[i]).data.size();
-        const auto start = std::chrono::steady_clock::now();
+        state.ResumeTiming();
         for (std::size_t i = 0; i < kBatch; ++i) {
             const EngineOutput o =
                 pair.b->decapsulate(std::nullopt, std::span(batch[i]).first(lengths[i]), out);
             if (o.kind != Kind::WriteToTunnelV4) state.SkipWithError("decapsulate failed");
             benchmark::DoNotOptimize(o.data.data());
         }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     count_allocations(state, before, 2 * state.iterations() * kBatch);  // each sealed, then opened
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBatch * kPacketSize));
@@ -143,14 +146,14 @@ void decapsulate(benchmark::State& state) {
 BENCHMARK(raw_encrypt);
 BENCHMARK(encapsulate);
 BENCHMARK(raw_decrypt);
-BENCHMARK(decapsulate)->UseManualTime();
+BENCHMARK(decapsulate);
 
 // Keeps each run's throughput so that the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        // Single runs are averaged; with --benchmark_repetitions the "mean" aggregate is taken.
+        // Single runs are averaged; with repetitions the "median" aggregate is taken.
         for (const Run& run : runs) {
             const auto it = run.counters.find("bytes_per_second");
             if (it == run.counters.end()) continue;
@@ -158,23 +161,23 @@ public:
             if (run.run_type == Run::RT_Iteration) {
                 rate.sum += it->second.value;
                 ++rate.runs;
-            } else if (run.aggregate_name == "mean") {
-                rate.aggregate_mean = it->second.value;
+            } else if (run.aggregate_name == "median") {
+                rate.aggregate_median = it->second.value;
             }
         }
     }
     void ratio(const char* engine, const char* raw) const {
         const auto e = rates_.find(engine), r = rates_.find(raw);
-        if (e == rates_.end() || r == rates_.end() || r->second.mean() <= 0) return;
-        std::printf("%s / %s: %.3f\n", engine, raw, e->second.mean() / r->second.mean());
+        if (e == rates_.end() || r == rates_.end() || r->second.value() <= 0) return;
+        std::printf("%s / %s: %.3f\n", engine, raw, e->second.value() / r->second.value());
     }
 
 private:
     struct Rate {
         double sum = 0;
         int runs = 0;
-        double aggregate_mean = 0;
-        double mean() const { return aggregate_mean > 0 ? aggregate_mean : runs > 0 ? sum / runs : 0; }
+        double aggregate_median = 0;
+        double value() const { return aggregate_median > 0 ? aggregate_median : runs > 0 ? sum / runs : 0; }
     };
     std::map<std::string, Rate> rates_;
 };
@@ -183,7 +186,9 @@ private:
 
 int main(int argc, char** argv) {
     if (sodium_init() < 0) return 1;
-    benchmark::Initialize(&argc, argv);
+    ostrel::BenchmarkArguments arguments(
+        argc, argv, {"--benchmark_repetitions=7", "--benchmark_enable_random_interleaving=true"});
+    benchmark::Initialize(&arguments.argc(), arguments.argv());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.ratio("encapsulate", "raw_encrypt");

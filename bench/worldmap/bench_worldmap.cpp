@@ -1,11 +1,14 @@
 // Decoding the outline data, rendering the world map and serving a view from the last render.
 // Run on one core: QT_QPA_PLATFORM=offscreen taskset -c 0 build/bench/worldmap/bench_worldmap
 // The renders count the CPU time of the whole process: the raster engine hands parts of its
-// span blending to a thread pool.
+// span blending to a thread pool. Each render benchmark warms up first (the first render of a
+// process also pays for pixel memory fresh from the system and for starting the pool thread),
+// and every benchmark is repeated in a random order: quote the medians.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 
+#include "support/default_flags.h"
 #include "ui/main_window.h"
 #include "worldmap/map_render.h"
 #include "worldmap/map_render_cache.h"
@@ -16,6 +19,7 @@ namespace {
 
 constexpr float WIDE_WIDTH = 2560;
 constexpr float WIDE_HEIGHT = 989;
+constexpr double RENDER_WARM_UP_SECONDS = 0.5;
 
 void BM_DecodeWorldRings(benchmark::State& state) {
     for (auto _ : state) {
@@ -42,7 +46,12 @@ void render_uncached(benchmark::State& state, const MapRenderRequest& request) {
 void BM_RenderWholeWorld(benchmark::State& state) {
     render_uncached(state, {{0, 0, 1, 1}, WIDE_WIDTH, WIDE_HEIGHT, float(state.range(0)), false});
 }
-BENCHMARK(BM_RenderWholeWorld)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderWholeWorld)
+    ->Arg(1)
+    ->Arg(2)
+    ->MinWarmUpTime(RENDER_WARM_UP_SECONDS)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 // One country (France, 15 degrees across) filling the same window, outlines at full strength.
 void BM_RenderOneCountry(benchmark::State& state) {
@@ -51,7 +60,12 @@ void BM_RenderOneCountry(benchmark::State& state) {
     render_uncached(state, {{175.0f / 360, (83.0f - 51.5f) / 139, width, height}, WIDE_WIDTH, WIDE_HEIGHT,
                             float(state.range(0)), false});
 }
-BENCHMARK(BM_RenderOneCountry)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderOneCountry)
+    ->Arg(1)
+    ->Arg(2)
+    ->MinWarmUpTime(RENDER_WARM_UP_SECONDS)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CacheHit(benchmark::State& state) {
     MainWindow window;
@@ -67,7 +81,9 @@ BENCHMARK(BM_CacheHit)->Unit(benchmark::kNanosecond);
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    ostrel::BenchmarkArguments arguments(
+        argc, argv, {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true"});
+    benchmark::Initialize(&arguments.argc(), arguments.argv());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

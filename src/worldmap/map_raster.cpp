@@ -10,9 +10,11 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <latch>
 #include <optional>
 #include <vector>
@@ -58,7 +60,15 @@ bool outside(const Box& ring, const Box& window) {
            ring.bottom < window.top;
 }
 
-QColor to_qcolor(MapColour c, int alpha) { return QColor(c.red, c.green, c.blue, alpha); }
+// Qt's raster engine blends its native premultiplied ARGB32 in place, but RGBA8 through a fetch,
+// a conversion and a store for every span. So the surface is painted as ARGB32 with red and blue
+// exchanged in every colour: blending treats each channel alike, so read as RGBA8 the pixels are
+// exactly those of painting RGBA8 with the true colours.
+constexpr QImage::Format PAINTING_FORMAT = QImage::Format_ARGB32_Premultiplied;
+// ARGB32 is a native 32-bit word; RGBA8 bytes read as a little-endian word are ABGR.
+static_assert(std::endian::native == std::endian::little);
+
+QColor painting_colour(MapColour c, int alpha) { return QColor(c.blue, c.green, c.red, alpha); }
 
 // The rings to draw, thinned, each with its bounding box.
 struct VisibleRings {
@@ -239,7 +249,7 @@ void draw_tile(QImage& surface, const QRect& tile, const VisibleRings& strip_rin
     if (path.isEmpty()) return;
 
     QImage image(surface.scanLine(tile.top()) + qsizetype(tile.left()) * 4, tile.width(), tile.height(),
-                 surface.bytesPerLine(), surface.format());
+                 surface.bytesPerLine(), PAINTING_FORMAT);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -250,10 +260,17 @@ void draw_tile(QImage& surface, const QRect& tile, const VisibleRings& strip_rin
     if (style.outline) painter.strokePath(path, *style.outline);
 }
 
-// Draws rows first_row onward (at most STRIP_ROWS) of the surface, tile by tile.
+// Makes `count` rows of the surface from `first` on transparent.
+void clear_rows(QImage& surface, int first, int count) {
+    std::memset(surface.scanLine(first), 0, static_cast<std::size_t>(surface.bytesPerLine()) * static_cast<std::size_t>(count));
+}
+
+// Clears rows first_row onward (at most STRIP_ROWS) of the surface and draws them, tile by tile.
+// Clearing just before drawing keeps those rows in the cache for the painter.
 void draw_strip(QImage& surface, int first_row, const VisibleRings& rings, const MapRect& region, float sx,
                 float sy, const MapStyle& style) {
     const int rows = std::min(STRIP_ROWS, surface.height() - first_row);
+    clear_rows(surface, first_row, rows);
     const float top = region.y + (static_cast<float>(first_row) - STRIP_CUT_MARGIN_PX) / sy;
     const float bottom = region.y + (static_cast<float>(first_row + rows) + STRIP_CUT_MARGIN_PX) / sy;
     const VisibleRings strip_rings = cut_rings(rings, &MapPoint::y, top, bottom, Cutting::at_crossings);
@@ -298,26 +315,32 @@ QImage render_map_rings(const WorldRings& rings, const MapRect& region, std::uin
     const std::uint32_t w = std::max<std::uint32_t>(width, 1);
     const std::uint32_t h = std::max<std::uint32_t>(height, 1);
     if (w > INT_MAX || h > INT_MAX) return QImage();
-    QImage surface = transparent_surface(static_cast<int>(w), static_cast<int>(h));
+    QImage surface = uncleared_surface(static_cast<int>(w), static_cast<int>(h));
     if (surface.isNull()) return QImage();
-    if (!map_rect_is_usable(region)) return surface;
+    if (!map_rect_is_usable(region)) {
+        clear_rows(surface, 0, surface.height());
+        return surface;
+    }
 
     const float sx = static_cast<float>(w) / region.width;
     const float sy = static_cast<float>(h) / region.height;
     const VisibleRings visible = visible_rings(rings, region, sx, sy);
-    if (visible.ranges.empty()) return surface;
+    if (visible.ranges.empty()) {
+        clear_rows(surface, 0, surface.height());
+        return surface;
+    }
 
-    MapStyle style{to_qcolor(fill, fill.alpha), std::nullopt};
+    MapStyle style{painting_colour(fill, fill.alpha), std::nullopt};
     const int outline_alpha = map_outline_alpha(region.width, outline.alpha);
     if (outline_alpha > 0) {
-        style.outline = QPen(to_qcolor(outline, outline_alpha), MAP_OUTLINE_WIDTH_PX / sx, Qt::SolidLine,
+        style.outline = QPen(painting_colour(outline, outline_alpha), MAP_OUTLINE_WIDTH_PX / sx, Qt::SolidLine,
                              Qt::FlatCap, Qt::RoundJoin);
         style.outline->setMiterLimit(OUTLINE_MITER_LIMIT);
     }
     run_on_pool_thread([&] {
         for (int row = 0; row < surface.height(); row += STRIP_ROWS) draw_strip(surface, row, visible, region, sx, sy, style);
     });
-    // QPainter drew straight into the premultiplied RGBA8 image: it is the result as it stands.
+    // QPainter drew straight into the pixels of the premultiplied RGBA8 image (see PAINTING_FORMAT).
     return surface;
 }
 

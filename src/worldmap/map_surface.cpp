@@ -20,15 +20,16 @@ struct Block {
 // scene graph's, for instance), hence the lock.
 class SpareMemory {
 public:
-    // A zeroed block of at least `bytes`: the spare one when it is large enough, else a new one.
-    void* take(std::size_t bytes) {
+    // A block of at least `bytes`: the spare one when it is large enough (zeroed when `clear`),
+    // else a new zeroed one.
+    void* take(std::size_t bytes, bool clear) {
         Block block;
         {
             const std::lock_guard lock(mutex_);
             if (spare_.bytes >= bytes) block = std::exchange(spare_, Block{});
         }
         if (block.memory == nullptr) return allocate(bytes);
-        std::memset(block.memory, 0, bytes);
+        if (clear) std::memset(block.memory, 0, bytes);
         return block.memory;
     }
 
@@ -73,20 +74,24 @@ SpareMemory& spare_memory() {
     return *memory;
 }
 
-}  // namespace
-
-QImage transparent_surface(int width, int height) {
+QImage surface(int width, int height, bool clear) {
     if (width < 1 || height < 1) return QImage();
     constexpr std::size_t bytes_per_pixel = 4;
     const std::size_t bytes_per_line = static_cast<std::size_t>(width) * bytes_per_pixel;
     if (bytes_per_line > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max()) / static_cast<std::size_t>(height)) {
         return QImage();
     }
-    void* pixels = spare_memory().take(bytes_per_line * static_cast<std::size_t>(height));
+    void* pixels = spare_memory().take(bytes_per_line * static_cast<std::size_t>(height), clear);
     if (pixels == nullptr) return QImage();
     return QImage(static_cast<uchar*>(pixels), width, height, static_cast<qsizetype>(bytes_per_line),
                   QImage::Format_RGBA8888_Premultiplied, [](void* memory) { spare_memory().give_back(memory); },
                   pixels);
 }
+
+}  // namespace
+
+QImage transparent_surface(int width, int height) { return surface(width, height, true); }
+
+QImage uncleared_surface(int width, int height) { return surface(width, height, false); }
 
 }  // namespace ostrel

@@ -10,4 +10,7 @@ namespace ostrel {
 // it is kept for the next one: a fresh block costs a page fault for every page drawn on.
 QImage transparent_surface(int width, int height);
 
+// The same, its pixels left as the memory held them: the caller writes every pixel.
+QImage uncleared_surface(int width, int height);
+
 }  // namespace ostrel

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
 #include <cmath>
 #include <limits>
 
@@ -164,6 +168,37 @@ TEST(RenderMapRings, SlantedEdgesLookTheSameWhereverTheImageIsCutUp) {
     EXPECT_NE(qAlpha(here.pixel(300, 120)), 0);
 }
 
+TEST(RenderMapRings, PixelsAreThoseOfPaintingRgba8WithTheTrueColours) {
+    // A triangle and its outline inside one tile of a zoomed-in region, in colours whose red and
+    // blue differ: the render equals QPainter's own painting of the same path into an RGBA8 image.
+    const MapRect region{0, 0, 0.3f, 0.075f};
+    const float sx = 120.0f / region.width, sy = 30.0f / region.height;
+    const auto at = [&](float x, float y) { return MapPoint{x / sx, y / sy}; };
+    const WorldRings rings{{at(10, 4), at(100, 12), at(30, 26), at(10, 4)}, {{0, 4}}};
+    const MapColour fill{0x20, 0x60, 0xE0, 0x8A}, outline{0xF0, 0x40, 0x10, 0xA8};
+    const QImage image = render_map_rings(rings, region, 120, 30, fill, outline);
+
+    QImage expected(120, 30, QImage::Format_RGBA8888_Premultiplied);
+    expected.fill(Qt::transparent);
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.moveTo(rings.points[0].x, rings.points[0].y);
+    for (std::size_t i = 1; i < rings.points.size(); ++i) path.lineTo(rings.points[i].x, rings.points[i].y);
+    path.closeSubpath();
+    QPen pen(QColor(outline.red, outline.green, outline.blue, map_outline_alpha(region.width, outline.alpha)),
+             MAP_OUTLINE_WIDTH_PX / sx, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+    pen.setMiterLimit(4);
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setTransform(QTransform(sx, 0, 0, sy, 0, 0));
+        painter.fillPath(path, QColor(fill.red, fill.green, fill.blue, fill.alpha));
+        painter.strokePath(path, pen);
+    }
+    EXPECT_EQ(image, expected);
+    EXPECT_NE(qRed(image.pixel(45, 14)), qBlue(image.pixel(45, 14)));  // inside the triangle
+}
+
 TEST(RenderMapRings, ReusedPixelMemoryStartsClearAndNeverChangesAnImageStillHeld) {
     const WorldRings rings = pixel_rectangle(10, 10, 80, 80);
     QImage first = render_map_rings(rings, world, 200, 200, MAP_FILL_COLOUR, MAP_OUTLINE_COLOUR);
@@ -174,6 +209,8 @@ TEST(RenderMapRings, ReusedPixelMemoryStartsClearAndNeverChangesAnImageStillHeld
 
     first = QImage();  // its memory may now serve the next image
     const QImage second_pixels = second.copy();
+    EXPECT_FALSE(any_pixel_drawn(
+        render_map_rings(rings, MapRect{0, 0, 0, 1}, 150, 150, MAP_FILL_COLOUR, MAP_OUTLINE_COLOUR)));
     const QImage third = render_map_rings(WorldRings{}, world, 150, 150, MAP_FILL_COLOUR, MAP_OUTLINE_COLOUR);
     EXPECT_FALSE(any_pixel_drawn(third));
     const QImage fourth = render_map_rings(rings, world, 200, 200, MAP_FILL_COLOUR, MAP_OUTLINE_COLOUR);
