@@ -12,6 +12,8 @@ deps:
 FUZZ_BUILD ?= $(BUILD)-fuzz
 WIN_BUILD ?= $(BUILD)-win
 WINDOWS_BUILD ?= $(BUILD)-windows
+# Release at -O2 (GCC 12 warns falsely inside libstdc++ at -O3), stripped.
+WINDOWS_RELEASE_FLAGS = -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_FUZZ_DIR=$(abspath $(FUZZ_BUILD)) -DOSTREL_WIN_DIR=$(abspath $(WIN_BUILD)) >/dev/null
@@ -33,7 +35,7 @@ win-build: deps
 # scripts/build-windows-deps builds (once, for hours) into a cache folder.
 windows: deps
 	@scripts/build-windows-deps --check || { echo "make windows: the Windows libraries are not built: run scripts/build-windows-deps first" >&2; exit 1; }
-	@cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake) -DOSTREL_WINDOWS_DEPS=$$(scripts/build-windows-deps --prefix) >/dev/null
+	@cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(WINDOWS_RELEASE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake) -DOSTREL_WINDOWS_DEPS=$$(scripts/build-windows-deps --prefix) >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target ostrel-desktop
 	@echo "make windows: $(abspath $(WINDOWS_BUILD))/OstrelVPN.exe"
 
