@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "ui/icon_font.h"
 #include "ui/main_window.h"
 #include "ui/map_image_item.h"
 
@@ -32,6 +33,7 @@ void register_fonts() {
                              ":/fonts/Inter-ExtraBold.otf"}) {
         QFontDatabase::addApplicationFont(QString::fromLatin1(face));
     }
+    register_icon_font();
 }
 
 }  // namespace

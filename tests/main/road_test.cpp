@@ -106,9 +106,11 @@ TEST_F(Road, SignInChooseCloseChooseAgainSignOut) {
     EXPECT_NE(routes.find("128.0.0.0/1"), std::string::npos) << routes;
     EXPECT_NE(routes.find("10.99.0.1"), std::string::npos) << routes;
 
+    // The relay knows the device from its login on, so the tunnel's own first handshake is
+    // answered; the ping starts once the window shows it.
+    ASSERT_TRUE(wait_for([&] { return w.handshake_text().endsWith(QStringLiteral(" s ago")); }));
     const auto before = tunnel_stats();
     EXPECT_EQ(std::system("ping -c 3 -i 0.2 -W 2 10.64.0.1 >/dev/null"), 0);
-    ASSERT_TRUE(wait_for([&] { return w.handshake_text().endsWith(QStringLiteral(" s ago")); }));
     const auto after = tunnel_stats();
     EXPECT_GT(after.rx_bytes, before.rx_bytes);
     EXPECT_GT(after.tx_bytes, before.tx_bytes);

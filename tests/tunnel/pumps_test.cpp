@@ -51,12 +51,18 @@ public:
         return {Kind::Error, {}, wg::EngineError::InvalidPacket, {}};
     }
     wg::EngineOutput update_timers(std::span<std::uint8_t>) override {
-        ++timer_steps;
+        std::lock_guard lock(steps_mutex_);
+        ++timer_steps_;
+        stepped_.notify_all();
         return {};
     }
     wg::EngineStats stats() const override { return {}; }
 
-    int timer_steps = 0;
+    // Waits (at most 10 s, however busy the machine) until the timer thread has stepped the engine.
+    bool wait_for_timer_step() {
+        std::unique_lock lock(steps_mutex_);
+        return stepped_.wait_for(lock, std::chrono::seconds(10), [&] { return timer_steps_ > 0; });
+    }
 
 private:
     static wg::EngineOutput put(const std::string& s, std::span<std::uint8_t> out, Kind kind) {
@@ -64,6 +70,9 @@ private:
         return {kind, out.first(s.size()), {}, {}};
     }
     std::deque<std::string> queued_;
+    std::mutex steps_mutex_;
+    std::condition_variable stepped_;
+    int timer_steps_ = 0;
 };
 
 class ScriptedAdapter final : public TunDevice {
@@ -183,12 +192,13 @@ TEST(Pumps, CarryPacketsBothWaysAndStopOnTheFlag) {
     relay.send("Dsecond");
     EXPECT_EQ(adapter->wait_written(2), (std::vector<std::string>{"packet", "second"}));
 
+    // The timer thread steps the engine without traffic.
+    EXPECT_TRUE(engine_view->wait_for_timer_step());
+
     // A stop with no traffic: the wake event ends the outbound wait, the others their tick.
     stop->store(true);
     adapter->wake();
     for (auto& t : threads) t.join();
-    std::lock_guard lock(engine->mutex);
-    EXPECT_GT(engine_view->timer_steps, 0);
 }
 
 }  // namespace

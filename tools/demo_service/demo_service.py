@@ -12,6 +12,7 @@ import json
 import os
 import secrets
 import signal
+import subprocess
 import sys
 import threading
 import time
@@ -69,6 +70,17 @@ class State:
         self.next_device_id = 1
         self.rules = []
         self.requests = []
+        self.relay_netns = args.relay_netns
+        self.relay_interface = args.relay_interface
+
+    def relay_peer(self, *wg_args):
+        """Changes the peers of the entry relay (wireguard-go in its own namespace), as a real
+        service does before it hands out a device: True when done or when no relay is managed."""
+        if not (self.relay_netns and self.relay_interface):
+            return True
+        command = ["ip", "netns", "exec", self.relay_netns, "wg", "set", self.relay_interface, "peer", *wg_args]
+        return subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=10).returncode == 0
 
     def new_device(self, public_key):
         n = self.next_device_id
@@ -120,6 +132,9 @@ class State:
             if len(account["devices"]) >= account["max_devices"]:
                 return 403, {"error": "Too many devices.", "devices": account["devices"]}
             device = self.new_device(public_key)
+            allowed = device["tunnel_ip"] + "/32," + device["tunnel_ip6"] + "/128"
+            if not self.relay_peer(public_key, "allowed-ips", allowed):
+                return 500, {"error": "The relay refused the device."}
             account["devices"].append(device)
         token = secrets.token_hex(16)
         self.tokens[token] = [number, device["id"], time.monotonic() + self.token_ttl]
@@ -160,6 +175,7 @@ class State:
             return 401, {"error": "Session expired."}
         account, device = session
         account["devices"].remove(device)
+        self.relay_peer(device["public_key"], "remove")
         self.chosen_exits.pop(device["id"], None)
         self.tokens = {t: e for t, e in self.tokens.items() if e[1] != device["id"]}
         return 204, None
@@ -309,6 +325,9 @@ def parse_args(argv):
     p.add_argument("--relay-city", default="Stockholm")
     p.add_argument("--relay-latitude", type=float, default=59.3293)
     p.add_argument("--relay-longitude", type=float, default=18.0686)
+    p.add_argument("--relay-netns", help="network namespace of the entry relay (wireguard-go); with "
+                   "--relay-interface, a new device is added to it as a peer before its login is answered")
+    p.add_argument("--relay-interface", help="WireGuard interface of the entry relay")
     p.add_argument("--data", help="JSON file with any of \"accounts\", \"relays\" and \"exits\"")
     p.add_argument("--exit-with-parent", action="store_true",
                    help="end when the process that started the service is gone (for tests)")
