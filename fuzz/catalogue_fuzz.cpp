@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int kind_filter = in.ConsumeIntegralInRange(-1, 2);
     const float zoom = in.ConsumeFloatingPoint<float>();
     const bool filter_active = in.ConsumeBool();
-    const std::int64_t current = in.ConsumeIntegralInRange<std::int64_t>(-1, 6);
+    const bool has_current = in.ConsumeBool();
+    const std::int64_t current_id = in.ConsumeIntegralInRange<std::int64_t>(-1, 6);
+    const std::optional<std::int64_t> current = has_current ? std::optional<std::int64_t>(current_id) : std::nullopt;
     ostrel::GroupExpansion expansion;
     expansion[in.ConsumeRandomLengthString(8)] = in.ConsumeBool();
     std::vector<ostrel::Exit> exits;

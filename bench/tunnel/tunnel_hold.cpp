@@ -15,7 +15,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     ostrel::TunnelConfig config;
-    std::ifstream(argv[1]) >> config.private_key;
+    std::string key;
+    std::ifstream(argv[1]) >> key;
+    config.private_key = std::move(key);
     config.peer_public_key = argv[2];
     config.endpoint = argv[3];
     config.addresses = {argv[4]};

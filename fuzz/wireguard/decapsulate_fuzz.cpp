@@ -3,7 +3,10 @@
 //   1: the bytes as the inner packet of a genuine transport message (the inner packet parser);
 //   2: a genuine transport message, an initiation or a response with one byte changed
 //      (rest: which message, the offset, the change);
-//   3: a datagram followed by the empty-datagram drain and a timer step.
+//   3: a datagram followed by the empty-datagram drain and a timer step;
+//   4: a genuine initiation or response with bytes changed and MAC1 computed anew, so that the
+//      change gets past the MAC check into the handshake itself (rest: which message, then
+//      pairs of offset and value).
 // A pair of engines with a completed handshake serves a thousand inputs; the clock moves 100 ms
 // per input, so that the load limit and the timers come and go, and the sessions never expire.
 #include <array>
@@ -14,8 +17,10 @@
 #include <span>
 #include <vector>
 
+#include "wireguard/cookie.h"
 #include "wireguard/crypto.h"
 #include "wireguard/engine.h"
+#include "wireguard/protocol.h"
 
 namespace {
 
@@ -44,6 +49,7 @@ struct Fixture {
     std::unique_ptr<Engine> sender, receiver;
     std::vector<std::uint8_t> initiation, response;
     std::array<std::uint8_t, kBufferSize> out{};
+    ostrel::wg::Key receiver_public{};
 
     Fixture() {
         ostrel::wg::EngineConfig a, b;
@@ -52,6 +58,7 @@ struct Fixture {
         a.peer_public = ostrel::wg::public_key_of(b.static_private);
         b.peer_public = ostrel::wg::public_key_of(a.static_private);
         b.persistent_keepalive_seconds = 25;
+        receiver_public = a.peer_public;
         sender = Engine::create(a, fuzz_environment(1));
         receiver = Engine::create(b, fuzz_environment(2));
         std::array<std::uint8_t, kBufferSize> x{}, y{};
@@ -69,6 +76,13 @@ struct Fixture {
     void deliver(std::span<const std::uint8_t> datagram) {
         const std::uint8_t source[] = {10, 0, 0, 1, 0x1f, 0x90};
         receiver->decapsulate(std::span<const std::uint8_t>(source), datagram, out);
+    }
+
+    // MAC1 as the sender computes it, so the receiver takes the message to its handshake.
+    void stamp_mac1(std::vector<std::uint8_t>& message) {
+        namespace wg = ostrel::wg;
+        const std::size_t mac1 = message[0] == wg::kHandshakeInitiation ? wg::initiation::kMac1 : wg::response::kMac1;
+        wg::CookieStamper(receiver_public).stamp(message, mac1, now);
     }
 
     std::vector<std::uint8_t> seal(std::span<const std::uint8_t> packet) {
@@ -89,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fixture& fixture = *pair;
     if (size == 0) return 0;
     const std::span<const std::uint8_t> rest(data + 1, size - 1);
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
         case 0:
             fixture.deliver(rest);
             break;
@@ -107,6 +121,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (message.empty()) break;
             const std::size_t at = (std::size_t{rest[1]} << 8 | rest[2]) % message.size();
             message[at] ^= rest[3] | 1;
+            fixture.deliver(message);
+            break;
+        }
+        case 4: {
+            if (rest.empty()) break;
+            std::vector<std::uint8_t> message = rest[0] % 2 == 0 ? fixture.initiation : fixture.response;
+            for (std::size_t i = 1; i + 1 < rest.size(); i += 2) message[rest[i] % message.size()] = rest[i + 1];
+            message[0] = rest[0] % 2 == 0 ? ostrel::wg::kHandshakeInitiation : ostrel::wg::kHandshakeResponse;
+            fixture.stamp_mac1(message);
             fixture.deliver(message);
             break;
         }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "catalogue/current_exit.h"
 #include "catalogue/exit_query.h"
 #include "flags/flag_image.h"
-#include "main/status_texts.h"
 #include "ui/main_window.h"
 
 namespace ostrel {
@@ -196,7 +196,8 @@ void show_entry_location(MainWindow& window, const Relay& relay) {
 void route_polyline(MainWindow& window) {
     const ExitCatalogue& catalogue = exit_catalogue();
     std::vector<MapPointItem> points;
-    const std::optional<std::size_t> current = find_exit(catalogue.exits(), window.current_exit_id());
+    const std::optional<qint64> current_id = window.current_exit_id();
+    const std::optional<std::size_t> current = current_id ? find_exit(catalogue.exits(), *current_id) : std::nullopt;
     if (current && window.entry_on_map()) {
         if (const auto& position = catalogue.index().exits[*current].position) {
             for (const MapPoint p : route_polyline(MapPoint{window.entry_x(), window.entry_y()}, *position)) {

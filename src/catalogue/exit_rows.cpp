@@ -36,7 +36,7 @@ struct GroupDraft {
 };
 
 std::vector<GroupDraft> group_shown_exits(const CatalogueIndex& index, const std::vector<std::size_t>& shown,
-                                          std::int64_t current_exit_id, const std::vector<Exit>& exits) {
+                                          std::optional<std::int64_t> current_exit_id, const std::vector<Exit>& exits) {
     constexpr std::size_t none = static_cast<std::size_t>(-1);
     std::vector<std::size_t> draft_of_group(index.groups.size(), none);
     std::vector<GroupDraft> drafts;
@@ -59,8 +59,8 @@ std::vector<GroupDraft> group_shown_exits(const CatalogueIndex& index, const std
 }  // namespace
 
 ExitRowsLayout build_exit_rows(const CatalogueIndex& index, const std::vector<std::size_t>& shown,
-                               bool filter_active, std::int64_t current_exit_id, const std::vector<Exit>& exits,
-                               const GroupExpansion& expansion) {
+                               bool filter_active, std::optional<std::int64_t> current_exit_id,
+                               const std::vector<Exit>& exits, const GroupExpansion& expansion) {
     std::vector<GroupDraft> drafts = group_shown_exits(index, shown, current_exit_id, exits);
     if (drafts.size() >= 2) {
         std::stable_sort(drafts.begin(), drafts.end(), [&](const GroupDraft& a, const GroupDraft& b) {

@@ -48,9 +48,9 @@ struct ExitRowsLayout {
 };
 
 // `shown` are exit indices in catalogue order. A group is expanded while a filter is active,
-// else as the user set it, else exactly when it holds the current exit.
+// else as the user set it, else exactly when it holds the current exit (none: no exit is current).
 ExitRowsLayout build_exit_rows(const CatalogueIndex& index, const std::vector<std::size_t>& shown,
-                               bool filter_active, std::int64_t current_exit_id, const std::vector<Exit>& exits,
-                               const GroupExpansion& expansion);
+                               bool filter_active, std::optional<std::int64_t> current_exit_id,
+                               const std::vector<Exit>& exits, const GroupExpansion& expansion);
 
 }  // namespace ostrel

@@ -96,4 +96,48 @@ std::string_view trim_white_space(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
+namespace {
+
+bool is_control(std::uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029; }
+
+// Marks, embeddings, overrides and isolates of the bidirectional algorithm.
+bool is_bidi_format(std::uint32_t cp) {
+    return cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+           (cp >= 0x2066 && cp <= 0x2069);
+}
+
+}  // namespace
+
+std::string display_text(std::string_view text) {
+    constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
+    std::string out;
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (shown == DISPLAY_TEXT_LIMIT) {
+            // One code point too many: the last one kept makes room for the ellipsis.
+            std::size_t last = out.size() - 1;
+            while ((static_cast<std::uint8_t>(out[last]) & 0xC0u) == 0x80u) --last;
+            out.resize(last);
+            out += "\xE2\x80\xA6";
+            return out;
+        }
+        const Decoded d = decode_at(text, i);
+        if (d.len == 0) {
+            out += REPLACEMENT;
+            ++i;
+        } else {
+            if (is_control(d.cp)) {
+                out += ' ';
+            } else if (is_bidi_format(d.cp)) {
+                out += REPLACEMENT;
+            } else {
+                out.append(text.substr(i, d.len));
+            }
+            i += d.len;
+        }
+        ++shown;
+    }
+    return out;
+}
+
 }  // namespace ostrel

@@ -1,5 +1,6 @@
 #include <type_traits>
 
+#include "catalogue/current_exit.h"
 #include "catalogue/exit_catalogue.h"
 #include "main/events.h"
 #include "main/status_texts.h"
@@ -13,7 +14,7 @@ namespace {
 // Every event but the periodic refresh's ends the request in flight.
 void end_request(MainWindow& w) {
     w.set_busy(false);
-    w.set_pending_exit_id(-1);
+    w.set_pending_exit_id(std::nullopt);
 }
 
 void apply(MainWindow& w, const WorkerEvent::SessionReady& e) {
@@ -51,7 +52,7 @@ void apply(MainWindow& w, const WorkerEvent::SignedOut&) {
     w.set_search_text(QString());
     w.exit_rows().clear();
     w.set_total_count(0);
-    w.set_current_exit_id(-1);
+    w.set_current_exit_id(std::nullopt);
     w.set_current_exit_title(QString());
     w.set_activation_notice(QString());
     w.set_can_return_to_tunnel(false);

@@ -11,11 +11,13 @@
 #include <string>
 #include <variant>
 
+#include "common/secret.h"
+
 namespace ostrel {
 
 struct WorkerCommand {
     struct SignIn {
-        std::string account_digits;
+        Secret account_digits;
         bool operator==(const SignIn&) const = default;
     };
     struct Refresh {

@@ -18,7 +18,7 @@ struct WorkerEvent {
     struct SessionReady {
         Relay entry;
         Account account;
-        Session session;
+        SessionIdentity session;  // what the window shows of the new session, no secret
     };
     struct ExitList {
         std::vector<Exit> exits;

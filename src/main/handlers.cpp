@@ -36,14 +36,14 @@ void install_handlers(MainWindow& window, const CommandSender& sender) {
 
     cb.sign_in = with_window<>(weak, [sender](MainWindow& w) {
         if (w.busy()) return;
-        const auto digits = account_digits(w.account_number().toStdString());
+        auto digits = account_digits(w.account_number().toStdString());
         if (!digits) {
             show_notice(w, ACCOUNT_NUMBER_TEXT, true);
             return;
         }
         w.set_notice_text(QString());
         w.set_busy(true);
-        sender.send(WorkerCommand{WorkerCommand::SignIn{*digits}});
+        sender.send(WorkerCommand{WorkerCommand::SignIn{std::move(*digits)}});
     });
     cb.choose_exit = with_window<qint64>(weak, [sender](MainWindow& w, qint64 exit_id) {
         if (w.busy()) return;

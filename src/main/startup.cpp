@@ -47,7 +47,7 @@ int report_error(const std::string& description) {
 void restore_session(MainWindow& window, const CommandSender& sender) {
     const auto session = load_session();
     if (!session) return;
-    show_session_identity(window, *session);
+    show_session_identity(window, identity_of(*session));
     sender.send(WorkerCommand{WorkerCommand::Refresh{}});
     show_exit_picker(window, false);
 }

@@ -3,8 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "catalogue/exit_catalogue.h"
-#include "catalogue/places.h"
+#include "common/utf8.h"
 #include "ui/main_window.h"
 #include "win32_frame/window_frame.h"
 
@@ -15,16 +14,6 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr const char* TOOLTIP_PREFIX = "OstrelVPN — ";
 constexpr const char* TOOLTIP_ACTIVATING_PREFIX = "OstrelVPN — activating ";
-
-std::string current_exit_title_of(const std::string& city, const std::string& key, const std::string& fallback) {
-    return city + " · " + display_country_name(key, fallback);
-}
-
-void write_current_exit(MainWindow& window, const std::string& title, bool in_service, const std::string& key) {
-    window.set_current_exit_title(q(title));
-    window.set_activation_notice(in_service ? QString() : QString::fromUtf8(ACTIVATION_NOTICE_TEXT));
-    window.set_current_exit_key(q(key));
-}
 
 }  // namespace
 
@@ -87,10 +76,10 @@ void show_account_line(MainWindow& window, const Account& account) {
     window.set_account_status(q(account_line(account)));
 }
 
-void show_session_identity(MainWindow& window, const Session& session) {
+void show_session_identity(MainWindow& window, const SessionIdentity& session) {
     window.set_device_name(q(session.device_name));
     window.set_tunnel_address(q(session.tunnel_ip));
-    window.set_current_exit_id(session.exit_id.value_or(-1));
+    window.set_current_exit_id(session.exit_id);
 }
 
 void show_exit_picker(MainWindow& window, bool can_return_to_tunnel) {
@@ -98,35 +87,10 @@ void show_exit_picker(MainWindow& window, bool can_return_to_tunnel) {
     window.set_current_screen(Screen::ExitPicker);
 }
 
+// Error texts carry what services and outside programs said: shown only in a safe form.
 void show_notice(MainWindow& window, const std::string& text, bool warning) {
     window.set_notice_is_warning(warning);
-    window.set_notice_text(q(text));
-}
-
-void show_current_exit(MainWindow& window, const std::vector<Exit>& exits) {
-    const qint64 id = window.current_exit_id();
-    if (id < 0) {
-        window.set_current_exit_title(QString());
-        window.set_activation_notice(QString());
-        window.set_current_exit_key(QString());
-        return;
-    }
-    for (const Exit& exit : exits) {
-        if (exit.id != id) continue;
-        const std::string key = exit_group_key(exit);
-        write_current_exit(window, current_exit_title_of(exit.city, key, exit.country), exit.state == IN_SERVICE_STATE,
-                           key);
-        return;
-    }
-}
-
-void show_current_exit_from_rows(MainWindow& window, std::int64_t exit_id) {
-    for (const ExitListItem& row : window.exit_rows().rows()) {
-        if (row.is_header || row.exit_id != exit_id) continue;
-        const std::string key = row.key.toStdString();
-        write_current_exit(window, current_exit_title_of(row.title.toStdString(), key, key), row.in_service, key);
-        return;
-    }
+    window.set_notice_text(q(display_text(text)));
 }
 
 }  // namespace ostrel

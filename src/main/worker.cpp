@@ -26,11 +26,11 @@ public:
     void refresh_session_data() {
         auto session = load_session();
         if (!session) return;
-        if (auto exits = refresh_.list_exits(session->token)) post(WorkerEvent::ExitList{std::move(*exits)});
+        if (auto exits = refresh_.list_exits(session->token.str())) post(WorkerEvent::ExitList{std::move(*exits)});
         if (auto again = load_session()) {
-            auto account = refresh_.get_account(again->token);
+            auto account = refresh_.get_account(again->token.str());
             if (!account && account.error().is_session_expired()) {
-                if (auto renewed = renew_session(refresh_, *again)) account = refresh_.get_account(renewed->token);
+                if (auto renewed = renew_session(refresh_, *again)) account = refresh_.get_account(renewed->token.str());
             }
             if (account) post(WorkerEvent::AccountStatus{std::move(*account)});
         }
@@ -47,33 +47,42 @@ private:
     void handle(const WorkerCommand::SignIn& command) {
         auto keys = new_key_pair();
         if (!keys) return post_error(keys.error());
-        auto granted = command_.login(command.account_digits, keys->public_key);
+        auto granted = command_.login(command.account_digits.str(), keys->public_key);
         if (!granted) return post_error(granted.error());
         if (granted->device.public_key != keys->public_key) return post_error(DEVICE_KEY_MISMATCH_TEXT);
 
         Session session;
-        session.account_number = command.account_digits;
-        session.token = granted->token;
-        session.private_key = keys->private_key;
+        session.account_number = command.account_digits.clone();
+        session.token = std::move(granted->token);
+        session.private_key = std::move(keys->private_key);
         session.public_key = keys->public_key;
         take_device(session, granted->device);
 
-        auto account = command_.get_account(session.token);
-        if (!account) return post_error(account.error());
+        // From here on the device is registered: a failing step logs it out again, or repeated
+        // failures would fill the account's device limit with devices no one holds a key of.
+        auto account = command_.get_account(session.token.str());
+        if (!account) return forget_new_device(session.token, api_error_text(account.error()));
         auto relay = fetch_entry_relay(command_);
-        if (!relay) return post_error(relay.error());
-        if (auto saved = save_session(session); !saved) return post_error(saved.error());
-        post(WorkerEvent::SessionReady{std::move(*relay), std::move(*account), std::move(session)});
+        if (!relay) return forget_new_device(session.token, relay.error());
+        if (auto saved = save_session(session); !saved) return forget_new_device(session.token, saved.error());
+        // The window gets only what it shows; the secrets stay in the session file.
+        post(WorkerEvent::SessionReady{std::move(*relay), std::move(*account), identity_of(session)});
+    }
+
+    // Best effort: a failing logout changes nothing of what the user is told.
+    void forget_new_device(const Secret& token, const std::string& error) {
+        (void)command_.logout(token.str());
+        post_error(error);
     }
 
     void handle(const WorkerCommand::ChooseExit& command) {
         auto session = load_session();
         if (!session) return post_error(ApiError{ApiError::SessionExpired{}});
-        auto selected = command_.select_exit(session->token, command.exit_id);
+        auto selected = command_.select_exit(session->token.str(), command.exit_id);
         if (!selected && selected.error().is_session_expired()) {
             auto renewed = renew_session(command_, *session);
             if (!renewed) return post_error(renewed.error());
-            selected = command_.select_exit(renewed->token, command.exit_id);
+            selected = command_.select_exit(renewed->token.str(), command.exit_id);
         }
         if (!selected) return post_error(selected.error());
 
@@ -91,9 +100,9 @@ private:
 
     void handle(const WorkerCommand::SignOut&) {
         if (auto session = load_session()) {
-            auto out = command_.logout(session->token);
+            auto out = command_.logout(session->token.str());
             if (!out && out.error().is_session_expired()) {
-                if (auto renewed = renew_session(command_, *session)) (void)command_.logout(renewed->token);
+                if (auto renewed = renew_session(command_, *session)) (void)command_.logout(renewed->token.str());
             }
         }
         (void)remove_session();
@@ -115,13 +124,13 @@ Result<Relay> fetch_entry_relay(ApiClient& client) {
 }
 
 ApiResult<Session> renew_session(ApiClient& client, const Session& session) {
-    auto granted = client.login(session.account_number, session.public_key);
+    auto granted = client.login(session.account_number.str(), session.public_key);
     if (!granted) return fail(std::move(granted).error());
     if (granted->device.public_key != session.public_key) {
         return fail(ApiError{ApiError::Service{RENEWAL_DEVICE_MISMATCH_TEXT}});
     }
-    Session renewed = session;
-    renewed.token = granted->token;
+    Session renewed = session.clone();
+    renewed.token = std::move(granted->token);
     take_device(renewed, granted->device);
     (void)save_session(renewed);
     return renewed;
@@ -129,7 +138,7 @@ ApiResult<Session> renew_session(ApiClient& client, const Session& session) {
 
 TunnelConfig build_tunnel_config(const Session& session, const Relay& relay) {
     TunnelConfig config;
-    config.private_key = session.private_key;
+    config.private_key = session.private_key.clone();
     config.addresses = {session.tunnel_ip, session.tunnel_ip6};
     config.dns.assign(std::begin(TUNNEL_DNS_SERVERS), std::end(TUNNEL_DNS_SERVERS));
     config.peer_public_key = relay.public_key;

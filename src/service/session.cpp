@@ -3,14 +3,13 @@
 #include <sodium.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "common/utf8.h"
 #include "platform/data_protection.h"
 #include "platform/folders.h"
 #include "platform/os_error.h"
+#include "platform/private_file.h"
 #include "service/base64.h"
 #include "service/session_record.h"
 
@@ -22,69 +21,33 @@ namespace fs = std::filesystem;
 // Begins every protected value in the file; no account number, token or Base64 key begins so.
 constexpr std::string_view PROTECTED_MARKER = "protected:";
 
-void wipe(std::string& s) {
-    sodium_memzero(s.data(), s.size());
-    s.clear();
-}
-
 void wipe(std::vector<std::uint8_t>& bytes) { sodium_memzero(bytes.data(), bytes.size()); }
 
-Result<std::string> protect_value(const std::string& plain) {
+Result<std::string> protect_value(const Secret& plain) {
     auto sealed = protect_for_user(
-        std::span(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()));
+        std::span(reinterpret_cast<const std::uint8_t*>(plain.view().data()), plain.view().size()));
     if (!sealed) return fail(std::move(sealed).error());
     return std::string(PROTECTED_MARKER) + base64_encode(*sealed);
 }
 
 // The plain value of a stored one; a value without the marker is plain already.
-bool unprotect_value(std::string& value) {
-    if (!value.starts_with(PROTECTED_MARKER)) return true;
-    const auto sealed = base64_decode(std::string_view(value).substr(PROTECTED_MARKER.size()));
+bool unprotect_value(Secret& value) {
+    if (!value.view().starts_with(PROTECTED_MARKER)) return true;
+    const auto sealed = base64_decode(value.view().substr(PROTECTED_MARKER.size()));
     if (!sealed) return false;
     auto plain = unprotect_for_user(*sealed);
     if (!plain) return false;
     const std::string_view text(reinterpret_cast<const char*>(plain->data()), plain->size());
     const bool valid = is_valid_utf8(text);
-    if (valid) value.assign(text);
+    if (valid) value = Secret(std::string(text));
     wipe(*plain);
     return valid;
 }
 
 fs::path session_path(const std::string& dir) { return fs::path(dir) / SESSION_FILE; }
 
-std::optional<std::string> read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
-}
-
-// The new content goes to a file beside the old one and is renamed over it, so a crash while
-// writing leaves the previous session whole.
-Status<> replace_file(const fs::path& path, const std::string& content) {
-    fs::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (out) out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        if (out) out.flush();
-        if (!out) {
-            const std::string cause = last_os_error_text();
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            return fail("writing " + path.string() + ": " + cause);
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return fail("writing " + path.string() + ": " + os_error_text(ec.value()));
-    }
-    return ok_status();
-}
+// Far above any real session: a larger file is not ours.
+constexpr std::size_t SESSION_FILE_LIMIT = 1 << 20;
 
 Result<std::string> session_text(const Session& s) {
     using Json = nlohmann::ordered_json;
@@ -110,28 +73,25 @@ Result<std::string> config_dir() {
     auto base = roaming_app_data_dir();
     if (!base) return fail("no configuration directory on this system");
     const fs::path dir = *base / "OstrelVPN" / "ostrel" / "config";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return fail("creating " + dir.string() + ": " + os_error_text(ec.value()));
+    if (auto made = create_private_dir(dir); !made) return fail("creating " + dir.string() + ": " + made.error());
     return dir.string();
 }
 
 std::optional<Session> load_session() {
     auto dir = config_dir();
     if (!dir) return std::nullopt;
-    const auto text = read_file(session_path(*dir));
-    if (!text || !is_valid_utf8(*text)) return std::nullopt;
-    auto parsed = parse_session(*text);
+    auto read = read_regular_file(session_path(*dir), SESSION_FILE_LIMIT);
+    if (!read) return std::nullopt;
+    const Secret text(std::move(*read));  // a file in plain form holds the secrets as they are
+    if (!is_valid_utf8(text.view())) return std::nullopt;
+    auto parsed = parse_session(text.view());
     if (!parsed) return std::nullopt;
     Session session = std::move(parsed).value();
-    if (unprotect_value(session.account_number) && unprotect_value(session.token) &&
-        unprotect_value(session.private_key)) {
-        return session;
+    if (!unprotect_value(session.account_number) || !unprotect_value(session.token) ||
+        !unprotect_value(session.private_key)) {
+        return std::nullopt;
     }
-    wipe(session.account_number);
-    wipe(session.token);
-    wipe(session.private_key);
-    return std::nullopt;
+    return session;
 }
 
 Status<> save_session(const Session& session) {
@@ -140,7 +100,12 @@ Status<> save_session(const Session& session) {
     const fs::path path = session_path(*dir);
     auto text = session_text(session);
     if (!text) return fail("writing " + path.string() + ": " + text.error());
-    return replace_file(path, *text);
+    // Written beside the old file and renamed over it, so a crash while writing leaves the
+    // previous session whole.
+    if (auto written = replace_private_file(path, *text); !written) {
+        return fail("writing " + path.string() + ": " + written.error());
+    }
+    return ok_status();
 }
 
 Status<> remove_session() {

@@ -6,18 +6,20 @@
 #include <string>
 
 #include "common/result.h"
+#include "common/secret.h"
 
 namespace ostrel {
 
 struct KeyPair {
-    std::string private_key;
+    Secret private_key;
     std::string public_key;
 };
 
+// Move-only: its three secrets are wiped when it goes.
 struct Session {
-    std::string account_number;
-    std::string token;
-    std::string private_key;
+    Secret account_number;
+    Secret token;
+    Secret private_key;
     std::string public_key;
     std::int64_t device_id = 0;
     std::string device_name;
@@ -25,7 +27,18 @@ struct Session {
     std::string tunnel_ip6;
     std::optional<std::int64_t> exit_id;
     bool operator==(const Session&) const = default;
+    Session clone() const;
 };
+
+// What the window shows of a session: none of its secrets.
+struct SessionIdentity {
+    std::string device_name;
+    std::string tunnel_ip;
+    std::optional<std::int64_t> exit_id;
+    bool operator==(const SessionIdentity&) const = default;
+};
+
+SessionIdentity identity_of(const Session& session);
 
 inline constexpr const char* SESSION_FILE = "session.json";
 

@@ -70,7 +70,7 @@ bool is_ipv4(std::string_view text) {
 
 std::string wireguard_config_text(const TunnelConfig& config) {
     std::string text = "[Interface]\n";
-    text += "PrivateKey = " + config.private_key + "\n";
+    text += "PrivateKey = " + config.private_key.str() + "\n";
     text += "Address = " + join(config.addresses, ", ") + "\n";
     if (!config.dns.empty()) text += "DNS = " + join(config.dns, ", ") + "\n";
     text += "\n[Peer]\n";

@@ -1,8 +1,6 @@
 #include "tunnel/service_path.h"
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 
@@ -10,6 +8,7 @@
 #include "common/utf8.h"
 #include "platform/environment.h"
 #include "platform/folders.h"
+#include "platform/private_file.h"
 #include "platform/protected_file.h"
 #include "platform/wireguard_tools.h"
 #include "tunnel/service_config.h"
@@ -32,11 +31,12 @@ void pin_relay_route(const ServiceSystem& system, const TunnelConfig& config, co
     (void)system.run("route", route_pin_args(*relay, *gateway));
 }
 
+// Far above any configuration we write: a larger file is not ours.
+constexpr std::size_t CONFIG_FILE_LIMIT = 1 << 20;
+
 std::optional<std::string> read_utf8_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || !is_valid_utf8(text)) return std::nullopt;
+    auto text = read_regular_file(path, CONFIG_FILE_LIMIT);
+    if (!text || !is_valid_utf8(*text)) return std::nullopt;
     return text;
 }
 
@@ -76,7 +76,8 @@ Status<> service_up_using(const ServiceSystem& system, const TunnelConfig& confi
     } else {
         unpin_relay_route_using(system);
     }
-    if (auto written = write_protected_file(conf, wireguard_config_text(config)); !written) {
+    const Secret text(wireguard_config_text(config));  // it holds the private key
+    if (auto written = write_protected_file(conf, text.view()); !written) {
         return fail("writing " + path_to_utf8(conf) + ": " + written.error());
     }
 

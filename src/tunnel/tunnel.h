@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "common/result.h"
+#include "common/secret.h"
 
 namespace ostrel {
 
+// Move-only: the private key is wiped when the configuration goes.
 struct TunnelConfig {
-    std::string private_key;
+    Secret private_key;
     std::vector<std::string> addresses;
     std::vector<std::string> dns;
     std::string peer_public_key;

@@ -19,7 +19,7 @@ struct ExitListItem {
     QString subtitle;
     QImage flag;
     int exit_count = 0;
-    qint64 exit_id = -1;
+    qint64 exit_id = -1;  // no id on a header: is_header tells the two apart
     int kind = 0;
     int in_service_count = 0;
     bool collapsed = false;

@@ -1,5 +1,8 @@
 #include "ui/main_window.h"
 
+#include "ui/exit_id_text.h"
+#include "ui/flag_image_provider.h"
+
 namespace ostrel {
 namespace {
 
@@ -32,13 +35,22 @@ ExitRowsModel::ExitRowsModel(QObject* parent)
               {"subtitle", [](const ExitListItem& r) { return QVariant(r.subtitle); }},
               {"flag", [](const ExitListItem& r) { return QVariant(r.flag); }},
               {"exit_count", [](const ExitListItem& r) { return QVariant(r.exit_count); }},
-              {"exit_id", [](const ExitListItem& r) { return QVariant(r.exit_id); }},
+              {"exit_id",
+               [](const ExitListItem& r) {
+                   return QVariant(exit_id_text(r.is_header ? std::nullopt : std::optional<qint64>(r.exit_id)));
+               }},
               {"kind", [](const ExitListItem& r) { return QVariant(r.kind); }},
               {"in_service_count", [](const ExitListItem& r) { return QVariant(r.in_service_count); }},
               {"collapsed", [](const ExitListItem& r) { return QVariant(r.collapsed); }},
               {"has_flag", [](const ExitListItem& r) { return QVariant(r.has_flag); }},
               {"is_header", [](const ExitListItem& r) { return QVariant(r.is_header); }},
               {"in_service", [](const ExitListItem& r) { return QVariant(r.in_service); }},
+              // The header's flag as an image source for QML, in one value with the key, so
+              // that a row handed another record never asks for a flag that does not exist.
+              {"flag_source",
+               [](const ExitListItem& r) {
+                   return QVariant(r.is_header && r.has_flag ? flag_source(r.key) : QString());
+               }},
           },
           parent) {}
 
@@ -48,7 +60,7 @@ MapNodesModel::MapNodesModel(QObject* parent)
               {"subtitle", [](const MapNodeItem& r) { return QVariant(r.subtitle); }},
               {"title", [](const MapNodeItem& r) { return QVariant(r.title); }},
               {"count", [](const MapNodeItem& r) { return QVariant(r.count); }},
-              {"exit_id", [](const MapNodeItem& r) { return QVariant(r.exit_id); }},
+              {"exit_id", [](const MapNodeItem& r) { return QVariant(exit_id_text(r.exit_id)); }},
               {"kind", [](const MapNodeItem& r) { return QVariant(r.kind); }},
               {"x", [](const MapNodeItem& r) { return QVariant(r.x); }},
               {"y", [](const MapNodeItem& r) { return QVariant(r.y); }},
@@ -79,6 +91,9 @@ void MainWindow::set_kind_filter_value(int value) {
     if (assign_if_changed(kind_filter_, value)) emit kind_filter_changed();
 }
 
+QString MainWindow::current_exit_id_text() const { return exit_id_text(current_exit_id_); }
+QString MainWindow::pending_exit_id_text() const { return exit_id_text(pending_exit_id_); }
+
 float MainWindow::account_button_width() const {
     return current_screen_ == Screen::SignIn ? 0.0f : ACCOUNT_BUTTON_WIDTH;
 }
@@ -89,8 +104,9 @@ void MainWindow::sign_in() {
 void MainWindow::sign_out() {
     if (callbacks_.sign_out) callbacks_.sign_out();
 }
-void MainWindow::choose_exit(qint64 exit_id) {
-    if (callbacks_.choose_exit) callbacks_.choose_exit(exit_id);
+void MainWindow::choose_exit(const QString& exit_id) {
+    if (!callbacks_.choose_exit) return;
+    if (const std::optional<qint64> id = exit_id_from_text(exit_id)) callbacks_.choose_exit(*id);
 }
 void MainWindow::change_exit() {
     if (callbacks_.change_exit) callbacks_.change_exit();

@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 #include "ui/list_records.h"
 #include "ui/record_list_model.h"
@@ -29,6 +30,10 @@ class RoutePointsModel : public RecordListModel<MapPointItem> {
 public:
     explicit RoutePointsModel(QObject* parent = nullptr);
 };
+
+// Exit ids: C++ holds std::optional<qint64> (nullopt for no exit, every 64-bit value an id);
+// QML sees the decimal text of an id and the empty text for none, in the two id properties and
+// in the exit_id roles of exit_rows (empty on a header) and map_nodes.
 
 // The handlers of the thirteen callbacks; a callback without a handler does nothing.
 struct MainWindowCallbacks {
@@ -57,11 +62,11 @@ struct MainWindowCallbacks {
     X(QString, device_name, QString())                   \
     X(QString, tunnel_address, QString())                \
     X(bool, can_return_to_tunnel, false)                 \
-    X(qint64, current_exit_id, -1)                       \
+    X(std::optional<qint64>, current_exit_id, std::nullopt) \
     X(QString, current_exit_key, QString())              \
     X(QString, current_exit_title, QString())            \
     X(QString, activation_notice, QString())             \
-    X(qint64, pending_exit_id, -1)                       \
+    X(std::optional<qint64>, pending_exit_id, std::nullopt) \
     X(QString, search_text, QString())                   \
     X(int, matching_count, 0)                            \
     X(int, residential_count, 0)                         \
@@ -109,11 +114,11 @@ private:
     Q_PROPERTY(QString device_name READ device_name WRITE set_device_name NOTIFY device_name_changed)
     Q_PROPERTY(QString tunnel_address READ tunnel_address WRITE set_tunnel_address NOTIFY tunnel_address_changed)
     Q_PROPERTY(bool can_return_to_tunnel READ can_return_to_tunnel WRITE set_can_return_to_tunnel NOTIFY can_return_to_tunnel_changed)
-    Q_PROPERTY(qint64 current_exit_id READ current_exit_id WRITE set_current_exit_id NOTIFY current_exit_id_changed)
+    Q_PROPERTY(QString current_exit_id READ current_exit_id_text NOTIFY current_exit_id_changed)
     Q_PROPERTY(QString current_exit_key READ current_exit_key WRITE set_current_exit_key NOTIFY current_exit_key_changed)
     Q_PROPERTY(QString current_exit_title READ current_exit_title WRITE set_current_exit_title NOTIFY current_exit_title_changed)
     Q_PROPERTY(QString activation_notice READ activation_notice WRITE set_activation_notice NOTIFY activation_notice_changed)
-    Q_PROPERTY(qint64 pending_exit_id READ pending_exit_id WRITE set_pending_exit_id NOTIFY pending_exit_id_changed)
+    Q_PROPERTY(QString pending_exit_id READ pending_exit_id_text NOTIFY pending_exit_id_changed)
     Q_PROPERTY(QString search_text READ search_text WRITE set_search_text NOTIFY search_text_changed)
     Q_PROPERTY(int kind_filter READ kind_filter NOTIFY kind_filter_changed)
     Q_PROPERTY(int matching_count READ matching_count WRITE set_matching_count NOTIFY matching_count_changed)
@@ -169,6 +174,10 @@ public:
     int kind_filter() const { return kind_filter_; }
     void set_kind_filter_value(int value);
 
+    // The two exit ids as QML reads them: decimal text, empty for no exit (ui/exit_id_text.h).
+    QString current_exit_id_text() const;
+    QString pending_exit_id_text() const;
+
     float status_pill_left() const { return STATUS_PILL_LEFT; }
     float account_button_width() const;
 
@@ -184,7 +193,9 @@ public:
     // The callbacks, as the UI invokes them.
     Q_INVOKABLE void sign_in();
     Q_INVOKABLE void sign_out();
-    Q_INVOKABLE void choose_exit(qint64 exit_id);
+    // The exit id comes as the decimal text of the row or marker; a text that names no id
+    // chooses nothing.
+    Q_INVOKABLE void choose_exit(const QString& exit_id);
     Q_INVOKABLE void change_exit();
     Q_INVOKABLE void back_to_tunnel();
     Q_INVOKABLE void close_tunnel();

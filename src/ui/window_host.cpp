@@ -1,7 +1,9 @@
 #include "ui/window_host.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -9,6 +11,7 @@
 
 #include <memory>
 
+#include "ui/flag_image_provider.h"
 #include "ui/icon_font.h"
 #include "ui/main_window.h"
 #include "ui/map_image_item.h"
@@ -28,20 +31,22 @@ WindowHost& host() {
     return h;
 }
 
-void register_fonts() {
+}  // namespace
+
+void register_embedded_fonts() {
     for (const char* face : {":/fonts/Inter-Regular.otf", ":/fonts/Inter-SemiBold.otf", ":/fonts/Inter-Bold.otf",
                              ":/fonts/Inter-ExtraBold.otf"}) {
         QFontDatabase::addApplicationFont(QString::fromLatin1(face));
     }
     register_icon_font();
+    QFont font(QStringLiteral("Inter"));
+    QGuiApplication::setFont(font);
 }
-
-}  // namespace
 
 Result<MainWindow*> create_main_window() {
     WindowHost& h = host();
     if (h.facade) return h.facade.get();
-    register_fonts();
+    register_embedded_fonts();
 
     auto facade = std::make_unique<MainWindow>();
     QQmlEngine::setObjectOwnership(facade.get(), QQmlEngine::CppOwnership);
@@ -49,11 +54,13 @@ Result<MainWindow*> create_main_window() {
     register_map_image_item();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
+    engine->addImportPath(QString::fromLatin1(QML_IMPORT_ROOT));
+    engine->addImageProvider(QLatin1String(FLAG_PROVIDER_NAME), new FlagImageProvider);
     QStringList warnings;
     QObject::connect(engine.get(), &QQmlEngine::warnings, [&warnings](const QList<QQmlError>& list) {
         for (const auto& e : list) warnings << e.toString();
     });
-    engine->load(QUrl(QStringLiteral("qrc:/ui/Main.qml")));
+    engine->load(QUrl(QString::fromLatin1(MAIN_QML_URL)));
     QObject::disconnect(engine.get(), &QQmlEngine::warnings, nullptr, nullptr);
 
     QQuickWindow* window = nullptr;

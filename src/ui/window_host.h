@@ -11,6 +11,15 @@ namespace ostrel {
 
 class MainWindow;
 
+// The QML module Ostrel.Ui lives in the resources under this import root; Main.qml is the
+// main window's element tree.
+inline constexpr char QML_IMPORT_ROOT[] = "qrc:/qt/qml";
+inline constexpr char MAIN_QML_URL[] = "qrc:/qt/qml/Ostrel/Ui/Main.qml";
+
+// Registers the embedded Inter faces and the icon font (its stand-in where the system has
+// none) and makes "Inter" the application's default font.
+void register_embedded_fonts();
+
 // Creates MainWindow with its whole element tree, the embedded fonts registered. Must run on
 // the UI thread after the application object exists. Fails when the toolkit cannot make it.
 Result<MainWindow*> create_main_window();

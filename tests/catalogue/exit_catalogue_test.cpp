@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -235,6 +236,19 @@ TEST_F(ExitCatalogueTest, ExitRowsCarryTheWholeId) {
     EXPECT_TRUE(row.flag.isNull());
 }
 
+// -1 is an id like any other: its group opens when it is current, and no group opens
+// while there is no current exit.
+TEST_F(ExitCatalogueTest, IdMinusOneIsAnExitAndNoneIsNone) {
+    search("");
+    const std::vector<Exit> exits = {make_exit({.id = -1, .country_code = "de", .country = "Germany", .city = "Berlin"})};
+    w.set_current_exit_id(std::nullopt);
+    show(exits);
+    EXPECT_EQ(row_texts(), (std::vector<std::string>{"H:de:Germany:1+"}));
+    w.set_current_exit_id(-1);
+    refilter_exits(w);
+    EXPECT_EQ(row_texts(), (std::vector<std::string>{"H:de:Germany:1", "E:Berlin"}));
+}
+
 TEST_F(ExitCatalogueTest, ExpansionFollowsTheCurrentExitUntilToggled) {
     search("");
     w.set_current_exit_id(2);
@@ -365,15 +379,15 @@ TEST_F(ExitCatalogueTest, RouteLeadsFromTheEntryToTheCurrentExit) {
     EXPECT_EQ(last.y, w.entry_y() + (paris.y - w.entry_y()) * f);
 
     struct Case {
-        std::int64_t current;
+        std::optional<std::int64_t> current;
         bool entry_on_map;
         int points;
     };
-    for (const Case& c : {Case{8, true, 0}, Case{-1, true, 0}, Case{7, false, 0}, Case{7, true, 21}}) {
+    for (const Case& c : {Case{8, true, 0}, Case{std::nullopt, true, 0}, Case{7, false, 0}, Case{7, true, 21}}) {
         w.set_current_exit_id(c.current);
         w.set_entry_on_map(c.entry_on_map);
         refilter_exits(w);
-        EXPECT_EQ(w.route_points().rowCount(), c.points) << c.current;
+        EXPECT_EQ(w.route_points().rowCount(), c.points) << c.current.value_or(0);
     }
 
     // A relay that cannot be placed keeps its old position but leaves the map, and the route goes.

@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "catalogue/exit_catalogue.h"
+#include "common/utf8.h"
 #include "main/events.h"
+#include "catalogue/current_exit.h"
 #include "main/status_texts.h"
 #include "support/sample_records.h"
 #include "main/ui_dispatch.h"
@@ -93,7 +95,7 @@ TEST_F(ApplyEvents, SessionReadyShowsTheSessionAndOpensTheExitPicker) {
     w.set_notice_text(QStringLiteral("old"));
     w.set_can_return_to_tunnel(true);
     PropertyRecorder rec(w);
-    Session s;
+    SessionIdentity s;
     s.device_name = "quiet fox";
     s.tunnel_ip = "10.64.1.2/32";
     Account a{"2027-01-14T00:00:00Z", true, 2, 5};
@@ -103,7 +105,7 @@ TEST_F(ApplyEvents, SessionReadyShowsTheSessionAndOpensTheExitPicker) {
               (std::vector<std::string>{"busy", "pending_exit_id", "device_name", "tunnel_address", "account_status",
                                         "notice_text", "can_return_to_tunnel", "current_screen"}));
     EXPECT_EQ(w.current_screen(), Screen::ExitPicker);
-    EXPECT_EQ(w.current_exit_id(), -1);
+    EXPECT_EQ(w.current_exit_id(), std::nullopt);
     EXPECT_EQ(w.account_status(), QString::fromUtf8("active until 2027-01-14 · 2/5 devices"));
 }
 
@@ -176,6 +178,15 @@ TEST_F(ApplyEvents, ErrorTextIsAWarningAndNeverAnEmptyOne) {
     EXPECT_EQ(w.notice_text(), QStringLiteral("Session expired."));
     apply({WorkerEvent::ErrorText{""}});
     EXPECT_EQ(w.notice_text(), QString::fromUtf8(EMPTY_ERROR_FALLBACK));
+}
+
+// What a service says reaches the banner only in its safe form: one line, no reordering, short.
+TEST_F(ApplyEvents, AnErrorTextIsShownInItsSafeForm) {
+    apply({WorkerEvent::ErrorText{"Blocked:\n\xE2\x80\xAEmoc.live" + std::string(5000, 'x')}});
+    const QString shown = w.notice_text();
+    EXPECT_TRUE(shown.startsWith(QString::fromUtf8("Blocked: \xEF\xBF\xBDmoc.live"))) << shown.toStdString();
+    EXPECT_EQ(shown.toStdU32String().size(), DISPLAY_TEXT_LIMIT);
+    EXPECT_TRUE(shown.endsWith(QString::fromUtf8("\xE2\x80\xA6")));
 }
 
 struct ApplyStatus : ::testing::Test {

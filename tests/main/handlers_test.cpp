@@ -70,12 +70,12 @@ TEST_F(Handlers, BusyGuardsTheRequestsButNotTheRest) {
     w.set_current_screen(Screen::Tunnel);
     w.set_notice_text(QStringLiteral("n"));
     w.sign_in();
-    w.choose_exit(3);
+    w.choose_exit(QStringLiteral("3"));
     w.sign_out();
     w.close_tunnel();
     EXPECT_EQ(next(), std::nullopt);
     EXPECT_EQ(w.current_screen(), Screen::Tunnel);
-    EXPECT_EQ(w.pending_exit_id(), -1);
+    EXPECT_EQ(w.pending_exit_id(), std::nullopt);
 
     w.change_exit();
     EXPECT_EQ(w.current_screen(), Screen::ExitPicker);
@@ -90,11 +90,11 @@ TEST_F(Handlers, BusyGuardsTheRequestsButNotTheRest) {
 
 TEST_F(Handlers, ChooseExitCarriesTheFullId) {
     const qint64 id = (qint64{1} << 40) + 1;
-    w.choose_exit(id);
+    w.choose_exit(QString::number(id));
     EXPECT_TRUE(w.busy());
     EXPECT_EQ(w.pending_exit_id(), id);
     EXPECT_EQ(next(), (WorkerCommand{WorkerCommand::ChooseExit{id}}));
-    w.choose_exit(9);  // busy now: ignored
+    w.choose_exit(QStringLiteral("9"));  // busy now: ignored
     EXPECT_EQ(next(), std::nullopt);
 }
 

@@ -97,7 +97,7 @@ TEST_F(Road, SignInChooseCloseChooseAgainSignOut) {
         << w.notice_text().toStdString();
     EXPECT_FALSE(w.device_name().isEmpty());
 
-    w.choose_exit(101);
+    w.choose_exit(QStringLiteral("101"));
     ASSERT_TRUE(wait_for([&] { return tunnel_shown_up(); })) << w.notice_text().toStdString();
     EXPECT_EQ(tunnel_status(), TunnelStatus::EmbeddedUp);
     EXPECT_EQ(w.tunnel_path(), QString::fromUtf8("Embedded · user-space path"));
@@ -122,7 +122,7 @@ TEST_F(Road, SignInChooseCloseChooseAgainSignOut) {
     EXPECT_EQ(run_text("ip route show").find("0.0.0.0/1"), std::string::npos);
 
     // Closing and choosing at once: the new tunnel must end up, not be torn down.
-    w.choose_exit(102);
+    w.choose_exit(QStringLiteral("102"));
     ASSERT_TRUE(wait_for([&] { return tunnel_shown_up(); })) << w.notice_text().toStdString();
     EXPECT_EQ(load_session()->exit_id, 102);
 

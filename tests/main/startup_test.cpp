@@ -45,11 +45,15 @@ struct ProcessTest : ::testing::Test {
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
         setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+        setenv("TMPDIR", dir.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         unsetenv("OSTREL_RENDERER");
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        unsetenv("TMPDIR");
+        fs::remove_all(dir);
+    }
 
     static pid_t start(const std::vector<std::string>& argv) {
         const pid_t pid = fork();
@@ -95,11 +99,15 @@ TEST_F(ProcessTest, QuitEndsARunningCopyWhichShutsDownCleanly) {
     EXPECT_EQ(wait_exit(app), 0);
 }
 
+// The runtime folder is open to others here, so the running copy listens in a private folder
+// of its own (under TMPDIR) that the other user cannot enter.
 TEST_F(ProcessTest, AnotherUserCannotQuitTheRunningCopy) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     chmod(dir.c_str(), 0755);
     const pid_t app = start({OSTREL_APP_PATH});
-    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "ostrel-desktop.quit"); }, 20s));
+    const fs::path socket = dir / ("ostrel-" + std::to_string(getuid())) / "ostrel-desktop.quit";
+    ASSERT_TRUE(wait_until([&] { return fs::exists(socket); }, 20s));
+    EXPECT_FALSE(fs::exists(dir / "ostrel-desktop.quit"));
     const pid_t other = start({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
                                OSTREL_APP_PATH, "--quit"});
     EXPECT_EQ(wait_exit(other), 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "catalogue/current_exit.h"
 #include "main/status_texts.h"
 #include "support/sample_records.h"
 #include "ui/main_window.h"
@@ -67,10 +68,19 @@ TEST(ShowCurrentExit, NoCurrentExitEmptiesAndAnUnknownOneKeepsTheTexts) {
     show_current_exit(w, {test::sample_exit(1, "Sweden", "Malmö")});
     EXPECT_EQ(w.current_exit_title(), QStringLiteral("kept"));
 
-    w.set_current_exit_id(-1);
+    w.set_current_exit_id(std::nullopt);
     show_current_exit(w, {});
     EXPECT_TRUE(w.current_exit_title().isEmpty());
     EXPECT_TRUE(w.current_exit_key().isEmpty());
+}
+
+// -1 is an id like any other: the exit with id -1 is current, not "no exit".
+TEST(ShowCurrentExit, AnExitWithIdMinusOneIsAnExit) {
+    MainWindow w;
+    w.set_current_exit_id(-1);
+    show_current_exit(w, {test::sample_exit(-1, "Sweden", "Malmö")});
+    EXPECT_FALSE(w.current_exit_title().isEmpty());
+    EXPECT_EQ(w.current_exit_key(), QStringLiteral("se"));
 }
 
 TEST(ShowCurrentExit, StateMustBeExactlyProvisioned) {

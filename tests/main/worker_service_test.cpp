@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "main/worker.h"
+#include "support/worker_support.h"
 #include "service/demo_service_fixture.h"
 #include "service/session.h"
 
@@ -40,7 +42,7 @@ struct WorkerAgainstDemoService : ::testing::Test {
         services.command_timeout = std::chrono::seconds(5);
         services.refresh_timeout = std::chrono::seconds(5);
         services.tunnel_up = [&](const TunnelConfig& c) {
-            tunnels.push_back(c);
+            tunnels.push_back(test::copy_of(c));
             return ok_status();
         };
         services.post = [&](WorkerEvent e) { events.push_back(std::move(e)); };
@@ -58,7 +60,7 @@ constexpr std::size_t SESSION_READY = 0, EXIT_LIST = 1, ENTRY_RELAY = 2, EXIT_CH
                       SIGNED_OUT = 5, ERROR_TEXT = 6;
 
 TEST_F(WorkerAgainstDemoService, SignInRefreshChooseWithRenewalAndSignOut) {
-    run({{WorkerCommand::SignIn{service->account()}}, {WorkerCommand::Refresh{}}});
+    run(test::commands(WorkerCommand::SignIn{service->account()}, WorkerCommand::Refresh{}));
     ASSERT_EQ(kinds(), (std::vector<std::size_t>{SESSION_READY, EXIT_LIST, ACCOUNT_STATUS, ENTRY_RELAY}));
     const Session first = *load_session();
     EXPECT_EQ(std::get<WorkerEvent::ExitList>(events[1].value).exits.size(), 7u);
@@ -67,7 +69,7 @@ TEST_F(WorkerAgainstDemoService, SignInRefreshChooseWithRenewalAndSignOut) {
     // Every token expires: choosing an exit renews the session once, silently.
     service->expire_tokens();
     events.clear();
-    run({{WorkerCommand::ChooseExit{103}}});
+    run(test::commands(WorkerCommand::ChooseExit{103}));
     ASSERT_EQ(kinds(), (std::vector<std::size_t>{EXIT_CHOSEN}));
     const Session renewed = *load_session();
     EXPECT_NE(renewed.token, first.token);
@@ -78,24 +80,66 @@ TEST_F(WorkerAgainstDemoService, SignInRefreshChooseWithRenewalAndSignOut) {
     EXPECT_EQ(tunnels[0].private_key, first.private_key);
 
     events.clear();
-    run({{WorkerCommand::SignOut{}}});
+    run(test::commands(WorkerCommand::SignOut{}));
     EXPECT_EQ(kinds(), (std::vector<std::size_t>{SIGNED_OUT}));
     EXPECT_FALSE(load_session().has_value());
     EXPECT_EQ(service->state()["accounts"][service->account()]["devices"].size(), 0u);
 }
 
 TEST_F(WorkerAgainstDemoService, ServiceFailuresReachTheUserAsOneText) {
-    run({{WorkerCommand::SignIn{"0000000000000000"}}});
+    run(test::commands(WorkerCommand::SignIn{"0000000000000000"}));
     ASSERT_EQ(kinds(), (std::vector<std::size_t>{ERROR_TEXT}));
     EXPECT_FALSE(std::get<WorkerEvent::ErrorText>(events[0].value).text.empty());
     EXPECT_FALSE(load_session().has_value());
 
     events.clear();
     service->script({{"path", "/api/v1/relays"}, {"status", 502}, {"body", "<html>bad gateway</html>"}});
-    run({{WorkerCommand::SignIn{service->account()}}});
+    run(test::commands(WorkerCommand::SignIn{service->account()}));
     ASSERT_EQ(kinds(), (std::vector<std::size_t>{ERROR_TEXT}));
     EXPECT_EQ(std::get<WorkerEvent::ErrorText>(events[0].value).text, "the service answered 502 Bad Gateway");
     EXPECT_FALSE(load_session().has_value());
+}
+
+// A sign-in that fails after the device was registered logs the new device out again, so that
+// failures never fill the account's device limit; the original error is the one shown.
+TEST_F(WorkerAgainstDemoService, AFailedSignInLeavesNoDeviceOnTheService) {
+    const fs::path session_file = dir / "OstrelVPN" / "ostrel" / "config" / "session.json";
+    const struct {
+        const char* step;
+        std::function<void()> arrange;
+        std::string error;
+    } cases[] = {
+        {"account", [&] { service->script({{"path", "/api/v1/account"}, {"status", 500}}); },
+         "the service answered 500 Internal Server Error"},
+        {"relays", [&] { service->script({{"path", "/api/v1/relays"}, {"status", 502}}); },
+         "the service answered 502 Bad Gateway"},
+        {"no relay", [&] { service->script({{"path", "/api/v1/relays"}, {"json", nlohmann::json::array()}}); },
+         NO_ENTRY_NODE_TEXT},
+        {"save", [&] { fs::create_directories(session_file / "in-the-way"); }, ""},
+        {"save, and the logout fails too",
+         [&] {
+             fs::create_directories(session_file / "in-the-way");
+             service->script({{"path", "/api/v1/logout"}, {"status", 500}});
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        events.clear();
+        service->clear();
+        c.arrange();
+        run(test::commands(WorkerCommand::SignIn{service->account()}));
+        ASSERT_EQ(kinds(), (std::vector<std::size_t>{ERROR_TEXT})) << c.step;
+        const std::string& text = std::get<WorkerEvent::ErrorText>(events[0].value).text;
+        if (c.error.empty()) {
+            EXPECT_EQ(text.rfind("writing " + session_file.string() + ": ", 0), 0u) << c.step << ": " << text;
+        } else {
+            EXPECT_EQ(text, c.error) << c.step;
+        }
+        const auto devices = service->state()["accounts"][service->account()]["devices"];
+        const bool logout_fails = std::string(c.step).find("logout fails") != std::string::npos;
+        EXPECT_EQ(devices.size(), logout_fails ? 1u : 0u) << c.step;
+        fs::remove_all(session_file);
+    }
 }
 
 }  // namespace

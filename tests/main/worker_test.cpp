@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "main/worker.h"
+#include "support/worker_support.h"
 #include "service/session.h"
 
 namespace ostrel {
@@ -121,7 +122,7 @@ struct WorkerTest : ::testing::Test {
             return std::unique_ptr<ApiClient>(std::make_unique<Borrowed>(api));
         };
         services.tunnel_up = [&](const TunnelConfig& c) {
-            tunnels.push_back(c);
+            tunnels.push_back(test::copy_of(c));
             return tunnel_result;
         };
         services.post = [&](WorkerEvent e) { events.push_back(std::move(e)); };
@@ -138,7 +139,7 @@ struct WorkerTest : ::testing::Test {
         return std::get<WorkerEvent::ErrorText>(events.at(i).value).text;
     }
     Session signed_in() {
-        run({{WorkerCommand::SignIn{"1234567890123456"}}});
+        run(test::commands(WorkerCommand::SignIn{"1234567890123456"}));
         events.clear();
         command.calls.clear();
         return load_session().value();
@@ -146,14 +147,16 @@ struct WorkerTest : ::testing::Test {
 };
 
 TEST_F(WorkerTest, SignInRegistersAFreshKeyAndSavesTheSession) {
-    run({{WorkerCommand::SignIn{"1234567890123456"}}});
+    run(test::commands(WorkerCommand::SignIn{"1234567890123456"}));
     ASSERT_EQ(names(), (std::vector<std::string>{"SessionReady"}));
     const auto& ready = std::get<WorkerEvent::SessionReady>(events[0].value);
-    EXPECT_EQ(ready.session.public_key, command.last_login_key);
-    EXPECT_EQ(ready.session.account_number, "1234567890123456");
-    EXPECT_FALSE(ready.session.exit_id.has_value());
+    const Session saved = load_session().value();
+    EXPECT_EQ(saved.public_key, command.last_login_key);
+    EXPECT_EQ(saved.account_number, "1234567890123456");
+    EXPECT_FALSE(saved.exit_id.has_value());
     EXPECT_EQ(ready.entry, relay());
-    EXPECT_EQ(load_session(), ready.session);
+    // The window gets what it shows of the session, none of its secrets.
+    EXPECT_EQ(ready.session, identity_of(saved));
     EXPECT_EQ(command.calls, (std::vector<std::string>{"login 1234567890123456", "account token-1", "relays"}));
 }
 
@@ -178,7 +181,7 @@ TEST_F(WorkerTest, FailedSignInStepsShowTheirTextAndSaveNothing) {
         events.clear();
         command = FakeApi{};
         c.script(command);
-        run({{WorkerCommand::SignIn{"1234567890123456"}}});
+        run(test::commands(WorkerCommand::SignIn{"1234567890123456"}));
         ASSERT_EQ(names(), (std::vector<std::string>{"ErrorText"})) << c.what;
         EXPECT_EQ(error_text(), c.text) << c.what;
         EXPECT_FALSE(load_session().has_value()) << c.what;
@@ -188,27 +191,27 @@ TEST_F(WorkerTest, FailedSignInStepsShowTheirTextAndSaveNothing) {
 TEST_F(WorkerTest, ChoosingAnExitBringsTheTunnelUpAndSavesTheFullId) {
     const Session s = signed_in();
     const std::int64_t id = (std::int64_t{1} << 35) + 3;
-    run({{WorkerCommand::ChooseExit{id}}});
+    run(test::commands(WorkerCommand::ChooseExit{id}));
     ASSERT_EQ(names(), (std::vector<std::string>{"ExitChosen"}));
     EXPECT_EQ(std::get<WorkerEvent::ExitChosen>(events[0].value).exit_id, id);
     ASSERT_EQ(tunnels.size(), 1u);
-    EXPECT_EQ(tunnels[0], (TunnelConfig{s.private_key, {"10.64.1.2/32", "fc00:bbbb::2/128"},
+    EXPECT_EQ(tunnels[0], (TunnelConfig{s.private_key.clone(), {"10.64.1.2/32", "fc00:bbbb::2/128"},
                                         {"10.64.0.1", "fda8:75e8:355::1"}, "relaykey", "203.0.113.1:51820"}));
     EXPECT_EQ(load_session()->exit_id, id);
-    EXPECT_EQ(command.calls.front(), "select " + s.token + " " + std::to_string(id));
+    EXPECT_EQ(command.calls.front(), "select " + s.token.str() + " " + std::to_string(id));
 }
 
 TEST_F(WorkerTest, AnExpiredSessionIsRenewedOnceSilently) {
     const Session s = signed_in();
     command.selects.push_back(fail(expired()));
-    run({{WorkerCommand::ChooseExit{7}}});
+    run(test::commands(WorkerCommand::ChooseExit{7}));
     ASSERT_EQ(names(), (std::vector<std::string>{"ExitChosen"}));
     const Session renewed = *load_session();
     EXPECT_NE(renewed.token, s.token);
     EXPECT_EQ(renewed.public_key, s.public_key);
     EXPECT_EQ(renewed.exit_id, 7);
     EXPECT_EQ(command.calls[1], "login 1234567890123456");
-    EXPECT_EQ(command.calls[2], "select " + renewed.token + " 7");
+    EXPECT_EQ(command.calls[2], "select " + renewed.token.str() + " 7");
 }
 
 TEST_F(WorkerTest, ChooseExitFailures) {
@@ -239,7 +242,7 @@ TEST_F(WorkerTest, ChooseExitFailures) {
         const Session before = signed_in();
         tunnels.clear();
         c.script(command);
-        run({{WorkerCommand::ChooseExit{7}}});
+        run(test::commands(WorkerCommand::ChooseExit{7}));
         ASSERT_EQ(names(), (std::vector<std::string>{"ErrorText"})) << c.what;
         EXPECT_EQ(error_text(), c.text) << c.what;
         EXPECT_TRUE(tunnels.empty()) << c.what;
@@ -253,7 +256,7 @@ TEST_F(WorkerTest, ChooseExitFailures) {
 }
 
 TEST_F(WorkerTest, ChooseExitWithoutASessionSaysItExpired) {
-    run({{WorkerCommand::ChooseExit{7}}});
+    run(test::commands(WorkerCommand::ChooseExit{7}));
     ASSERT_EQ(names(), (std::vector<std::string>{"ErrorText"}));
     EXPECT_EQ(error_text(), "Session expired.");
     EXPECT_TRUE(command.calls.empty());
@@ -262,7 +265,7 @@ TEST_F(WorkerTest, ChooseExitWithoutASessionSaysItExpired) {
 TEST_F(WorkerTest, AFailedTunnelSavesNoExit) {
     signed_in();
     tunnel_result = fail("création de l'interface ostrel : refused");
-    run({{WorkerCommand::ChooseExit{7}}});
+    run(test::commands(WorkerCommand::ChooseExit{7}));
     ASSERT_EQ(names(), (std::vector<std::string>{"ErrorText"}));
     EXPECT_EQ(error_text(), "création de l'interface ostrel : refused");
     EXPECT_FALSE(load_session()->exit_id.has_value());
@@ -271,40 +274,40 @@ TEST_F(WorkerTest, AFailedTunnelSavesNoExit) {
 TEST_F(WorkerTest, SignOutAlwaysEndsSignedOutWithTheSessionRemoved) {
     signed_in();
     command.logouts.push_back(fail(unreachable()));
-    run({{WorkerCommand::SignOut{}}});
+    run(test::commands(WorkerCommand::SignOut{}));
     EXPECT_EQ(names(), (std::vector<std::string>{"SignedOut"}));
     EXPECT_FALSE(load_session().has_value());
 
     events.clear();
-    run({{WorkerCommand::SignOut{}}});  // no session at all
+    run(test::commands(WorkerCommand::SignOut{}));  // no session at all
     EXPECT_EQ(names(), (std::vector<std::string>{"SignedOut"}));
 }
 
 TEST_F(WorkerTest, SignOutRenewsAnExpiredSessionToLogOut) {
     const Session s = signed_in();
     command.logouts.push_back(fail(expired()));
-    run({{WorkerCommand::SignOut{}}});
+    run(test::commands(WorkerCommand::SignOut{}));
     ASSERT_EQ(command.calls.size(), 3u);
-    EXPECT_EQ(command.calls[0], "logout " + s.token);
+    EXPECT_EQ(command.calls[0], "logout " + s.token.str());
     EXPECT_EQ(command.calls[1], "login 1234567890123456");
-    EXPECT_NE(command.calls[2], "logout " + s.token);
+    EXPECT_NE(command.calls[2], "logout " + s.token.str());
     EXPECT_EQ(names(), (std::vector<std::string>{"SignedOut"}));
 }
 
 TEST_F(WorkerTest, RefreshPostsWhatSucceededInItsOrder) {
     signed_in();
-    run({{WorkerCommand::Refresh{}}});
+    run(test::commands(WorkerCommand::Refresh{}));
     EXPECT_EQ(names(), (std::vector<std::string>{"ExitList", "AccountStatus", "EntryRelay"}));
 
     events.clear();
     refresh.exits.push_back(fail(unreachable()));
     refresh.relays.push_back(std::vector<Relay>{});
-    run({{WorkerCommand::Refresh{}}});
+    run(test::commands(WorkerCommand::Refresh{}));
     EXPECT_EQ(names(), (std::vector<std::string>{"AccountStatus"}));
 }
 
 TEST_F(WorkerTest, RefreshWithoutASessionCallsNothing) {
-    run({{WorkerCommand::Refresh{}}});
+    run(test::commands(WorkerCommand::Refresh{}));
     EXPECT_TRUE(events.empty());
     EXPECT_TRUE(refresh.calls.empty());
 }

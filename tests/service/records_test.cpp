@@ -194,7 +194,7 @@ TEST(SessionRecord, Fields) {
     const Session base{"1234", "t", "p", "k", 3, "d", "i4", "i6", std::nullopt};
     EXPECT_EQ(*parse_session("{" + SESSION_KEYS + "}"), base);
     EXPECT_EQ(*parse_session("{" + SESSION_KEYS + R"(,"exit_id":null})"), base);
-    Session with_exit = base;
+    Session with_exit = base.clone();
     with_exit.exit_id = -7;
     EXPECT_EQ(*parse_session("{" + SESSION_KEYS + R"(,"exit_id":-7,"later":[1]})"), with_exit);
     EXPECT_EQ(*parse_session(R"(["1234","t","p","k",3,"d","i4","i6",-7])"), with_exit);

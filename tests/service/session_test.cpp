@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -61,9 +65,9 @@ TEST(KeyPair, FreshX25519PairInBase64) {
     ASSERT_TRUE(a && b);
     EXPECT_NE(a->private_key, b->private_key);
     for (const KeyPair* pair : {&*a, &*b}) {
-        ASSERT_EQ(pair->private_key.size(), 44u);
+        ASSERT_EQ(pair->private_key.view().size(), 44u);
         ASSERT_EQ(pair->public_key.size(), 44u);
-        const auto secret = base64_decode(pair->private_key);
+        const auto secret = base64_decode(pair->private_key.view());
         ASSERT_TRUE(secret);
         ASSERT_EQ(secret->size(), 32u);
         unsigned char expected[32];
@@ -96,7 +100,7 @@ TEST_F(SessionFile, WritesTheFixedLayoutAndReadsItBack) {
     const char* keys[] = {"account_number", "token", "private_key"};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(lines[1 + i].rfind(std::string("  \"") + keys[i] + "\": \"protected:", 0), 0u) << lines[1 + i];
-        EXPECT_EQ(lines[1 + i].find(i == 0 ? s.account_number : i == 1 ? s.token : s.private_key), std::string::npos);
+        EXPECT_EQ(lines[1 + i].find((i == 0 ? s.account_number : i == 1 ? s.token : s.private_key).str()), std::string::npos);
     }
     EXPECT_EQ(lines[4], "  \"public_key\": \"pub=\",");
     EXPECT_EQ(lines[5], "  \"device_id\": 42,");
@@ -157,6 +161,85 @@ TEST_F(SessionFile, DamagedFilesGiveNoSession) {
     }
     write("{" + keys + R"(,"device_id":1})");
     EXPECT_TRUE(load_session());
+}
+
+// Whatever stands in the file's place, loading returns at once with no session and leaves it.
+TEST_F(SessionFile, AnythingButARegularFileGivesNoSession) {
+    ASSERT_TRUE(save_session(sample()));
+    const fs::path elsewhere = root_ / "elsewhere.json";
+    fs::rename(file(), elsewhere);
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a folder", [&] { fs::create_directory(file()); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0); }},
+        {"a link to a session", [&] { fs::create_symlink(elsewhere, file()); }},
+        {"a socket",
+         [&] {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", file().c_str());
+             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+             ::close(fd);
+         }},
+    };
+    for (const auto& c : cases) {
+        c.make();
+        EXPECT_FALSE(load_session()) << c.what;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(file()))) << c.what << " is left as it is";
+        fs::remove(file());
+    }
+    fs::rename(elsewhere, file());
+    EXPECT_EQ(load_session(), sample());
+}
+
+// Links planted at the file's name or at any name beside it are never written through, and the
+// files and folders are the owner's only.
+TEST_F(SessionFile, SavingNeverWritesThroughALinkAndKeepsTheFilesPrivate) {
+    const mode_t old_mask = ::umask(022);
+    EXPECT_FALSE(load_session());
+    const fs::path target = root_ / "target";
+    std::ofstream(target) << "untouched";
+    fs::create_symlink(target, file());
+    fs::create_symlink(target, dir_ / "session.json.tmp");
+    ASSERT_TRUE(save_session(sample()));
+    EXPECT_EQ(read(target), "untouched");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file()))) << "the link was replaced by the file";
+    EXPECT_EQ(load_session(), sample());
+
+    struct stat st {};
+    ASSERT_EQ(::stat(file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    for (const fs::path& folder : {root_ / "OstrelVPN", root_ / "OstrelVPN" / "ostrel", dir_}) {
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+    // A folder left wider by an earlier version is narrowed.
+    fs::permissions(dir_, fs::perms(0755));
+    ASSERT_TRUE(save_session(sample()));
+    ASSERT_EQ(::stat(dir_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "session.json" || name == "data-protection.key" || name == "session.json.tmp")
+            << "left behind: " << name;
+    }
+    ::umask(old_mask);
+}
+
+// A key file of the wrong length would make every later sign-in fail: the next save replaces it.
+TEST_F(SessionFile, ADamagedKeyFileIsReplacedAtTheNextSave) {
+    ASSERT_TRUE(save_session(sample()));
+    const fs::path key = dir_ / "data-protection.key";
+    for (const std::size_t size : {0, 5, 33}) {
+        std::ofstream(key, std::ios::binary | std::ios::trunc) << std::string(size, 'k');
+        EXPECT_FALSE(load_session()) << "what the damaged key protected is lost";
+        ASSERT_TRUE(save_session(sample())) << size;
+        EXPECT_EQ(fs::file_size(key), 32u);
+        EXPECT_EQ(load_session(), sample());
+    }
 }
 
 TEST_F(SessionFile, AnotherUsersKeyOrADamagedValueGivesNoSession) {

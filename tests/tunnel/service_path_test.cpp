@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "tunnel/service_config.h"
@@ -43,8 +44,13 @@ public:
     ServiceSystem system(const fs::path& conf) {
         return {[this, conf](const std::string& program, const std::vector<std::string>& args) -> Result<CommandOutput> {
                     calls.push_back({program, args});
-                    std::ifstream in(conf);
-                    config_at_calls.push_back(std::string(std::istreambuf_iterator<char>(in), {}));
+                    std::string content;
+                    std::error_code ec;
+                    if (fs::is_regular_file(fs::symlink_status(conf, ec))) {
+                        std::ifstream in(conf);
+                        content.assign(std::istreambuf_iterator<char>(in), {});
+                    }
+                    config_at_calls.push_back(content);
                     const auto found = answers.find(program);
                     if (found != answers.end()) return found->second;
                     return CommandOutput{0, "", ""};
@@ -202,6 +208,29 @@ TEST_F(ServicePathSteps, UpRefusesLinksAndReportsTheFolder) {
     up = service_up_using(system(), config_for("185.65.134.66:51820"));
     ASSERT_FALSE(up);
     EXPECT_EQ(up.error(), "creating " + conf().parent_path().string() + ": Too many levels of symbolic links (os error 40)");
+}
+
+// The relay's route is found only in a regular file: anything else in its place is not read,
+// and reading returns at once (a FIFO never waits for a writer).
+TEST_F(ServicePathSteps, OnlyARegularConfigurationFileNamesARouteToRemove) {
+    const fs::path elsewhere = root_ / "elsewhere.conf";
+    std::ofstream(elsewhere) << wireguard_config_text(config_for("10.9.9.9:51820"));
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a folder", [&] { fs::create_directory(conf()); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(conf().c_str(), 0600), 0); }},
+        {"a link", [&] { fs::create_symlink(elsewhere, conf()); }},
+    };
+    for (const auto& c : cases) {
+        fs::create_directories(conf().parent_path());
+        c.make();
+        rec_.calls.clear();
+        ASSERT_TRUE(service_down_using(system())) << c.what;
+        EXPECT_EQ(rec_.calls, (std::vector<Call>{uninstall_call()})) << c.what;
+        fs::remove_all(conf().parent_path());
+    }
 }
 
 TEST_F(ServicePathSteps, DownWaitsForTheServiceThenUnpinsAndRemovesTheFile) {

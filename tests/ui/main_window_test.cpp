@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <vector>
 
+#include "ui/exit_id_text.h"
 #include "ui/main_window.h"
 
 namespace ostrel {
@@ -26,7 +29,7 @@ TEST(MainWindowProperties, EqualWritesNotifyNothing) {
     w.set_busy(false);
     w.set_current_screen(Screen::SignIn);
     w.set_total_count(0);
-    w.set_current_exit_id(-1);
+    w.set_current_exit_id(std::nullopt);
     w.set_notice_text(QString());
     w.set_entry_x(0.0f);
     w.set_entry_x(-0.0f);  // 0.0 equals -0.0
@@ -74,8 +77,8 @@ TEST(MainWindowProperties, DefaultsAndComputedOutputs) {
     EXPECT_EQ(w.tunnel_state(), QStringLiteral("down"));
     EXPECT_EQ(w.tunnel_title(), QStringLiteral("TUNNEL DOWN"));
     EXPECT_TRUE(w.notice_is_warning());
-    EXPECT_EQ(w.current_exit_id(), -1);
-    EXPECT_EQ(w.pending_exit_id(), -1);
+    EXPECT_EQ(w.current_exit_id(), std::nullopt);
+    EXPECT_EQ(w.pending_exit_id(), std::nullopt);
     EXPECT_EQ(w.kind_filter(), -1);
     EXPECT_EQ(w.map_image_width(), 1.0f);
     EXPECT_EQ(w.map_image_height(), 1.0f);
@@ -95,10 +98,78 @@ TEST(MainWindowProperties, FortyNinePublicProperties) {
 TEST(MainWindowCallbacks, WithoutAHandlerNothingHappensAndWithOneItIsCalled) {
     MainWindow w;
     w.sign_in();  // no handler: nothing
-    qint64 chosen = 0;
-    w.callbacks().choose_exit = [&](qint64 id) { chosen = id; };
-    w.choose_exit(std::int64_t{5000000000});
-    EXPECT_EQ(chosen, 5000000000);
+    w.choose_exit(QStringLiteral("5"));
+    std::vector<qint64> chosen;
+    w.callbacks().choose_exit = [&](qint64 id) { chosen.push_back(id); };
+    w.choose_exit(QStringLiteral("5000000000"));
+    EXPECT_EQ(chosen, std::vector<qint64>{5000000000});
+}
+
+constexpr qint64 I64_MIN = std::numeric_limits<qint64>::min();
+constexpr qint64 I64_MAX = std::numeric_limits<qint64>::max();
+
+// Ids reach QML as text and come back as text: every signed 64-bit id survives the round
+// trip exactly, also where a JavaScript number would round it (above 2^53).
+TEST(ExitIdRoute, EveryIdReachesTheHandlerUnchanged) {
+    const qint64 ids[] = {0, 1, -1, (qint64{1} << 31) + 1, (qint64{1} << 53) + 1, I64_MIN, I64_MAX, I64_MAX - 1};
+    MainWindow w;
+    std::vector<qint64> chosen;
+    w.callbacks().choose_exit = [&](qint64 id) { chosen.push_back(id); };
+    for (const qint64 id : ids) {
+        w.set_current_exit_id(id);
+        w.set_pending_exit_id(id);
+        ExitListItem row;
+        row.exit_id = id;
+        w.exit_rows().set_rows({row});
+        MapNodeItem node;
+        node.exit_id = id;
+        w.map_nodes().set_rows({node});
+
+        const QString text = QString::number(id);
+        EXPECT_EQ(w.property("current_exit_id").toString(), text);
+        EXPECT_EQ(w.property("pending_exit_id").toString(), text);
+        const QString row_id = w.exit_rows().data(w.exit_rows().index(0), Qt::UserRole + 6).toString();
+        EXPECT_EQ(row_id, text);
+        EXPECT_EQ(w.map_nodes().data(w.map_nodes().index(0), Qt::UserRole + 3).toString(), text);
+        w.choose_exit(row_id);
+        ASSERT_FALSE(chosen.empty());
+        EXPECT_EQ(chosen.back(), id);
+    }
+    EXPECT_EQ(chosen.size(), std::size(ids));
+}
+
+// "No exit" is the empty text, apart from every id (-1 included); a header row carries no id.
+TEST(ExitIdRoute, NoExitIsTheEmptyText) {
+    MainWindow w;
+    EXPECT_EQ(w.property("current_exit_id").toString(), QString());
+    EXPECT_EQ(w.property("pending_exit_id").toString(), QString());
+    QSignalSpy spy(&w, &MainWindow::current_exit_id_changed);
+    w.set_current_exit_id(-1);
+    EXPECT_EQ(w.property("current_exit_id").toString(), QStringLiteral("-1"));
+    w.set_current_exit_id(std::nullopt);
+    EXPECT_EQ(w.property("current_exit_id").toString(), QString());
+    EXPECT_EQ(spy.count(), 2);
+
+    ExitListItem header;
+    header.is_header = true;
+    w.exit_rows().set_rows({header});
+    EXPECT_EQ(w.exit_rows().data(w.exit_rows().index(0), Qt::UserRole + 6).toString(), QString());
+}
+
+// Only the exact decimal form of an id chooses an exit; anything else chooses nothing.
+TEST(ExitIdRoute, TextsThatNameNoIdChooseNothing) {
+    const char* refused[] = {"",   " 1",  "1 ",   "+1",  "01",    "-0",  "1.0",  "1e3",
+                             "0x10", "abc", "--1", "9223372036854775808", "-9223372036854775809"};
+    MainWindow w;
+    int calls = 0;
+    w.callbacks().choose_exit = [&](qint64) { ++calls; };
+    for (const char* text : refused) {
+        EXPECT_EQ(exit_id_from_text(QString::fromUtf8(text)), std::nullopt) << text;
+        w.choose_exit(QString::fromUtf8(text));
+    }
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(exit_id_from_text(QStringLiteral("-9223372036854775808")), I64_MIN);
+    EXPECT_EQ(exit_id_text(std::nullopt), QString());
 }
 
 ExitListItem exit_row(qint64 id, const char* title) {
@@ -110,6 +181,25 @@ ExitListItem exit_row(qint64 id, const char* title) {
 
 // The models are updated in place: equal rows are left alone, changed ones are rewritten,
 // and only the difference is inserted or removed.
+// A header names its flag's image source, together with its key; no flag, no source.
+TEST(ExitRowsModel, FlagSourceOnlyWhereAHeaderHasAFlag) {
+    ExitRowsModel m;
+    const int role = m.roleNames().key("flag_source");
+    ExitListItem with_flag;
+    with_flag.is_header = true;
+    with_flag.has_flag = true;
+    with_flag.key = QStringLiteral("se");
+    ExitListItem without = with_flag;
+    without.has_flag = false;
+    without.key = QStringLiteral("atlantis");
+    ExitListItem exit = with_flag;
+    exit.is_header = false;
+    m.set_rows({with_flag, without, exit});
+    EXPECT_EQ(m.data(m.index(0), role).toString(), QStringLiteral("image://flags/se"));
+    EXPECT_EQ(m.data(m.index(1), role).toString(), QString());
+    EXPECT_EQ(m.data(m.index(2), role).toString(), QString());
+}
+
 TEST(RecordListModel, UpdatesInPlace) {
     ExitRowsModel m;
     QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
@@ -138,7 +228,7 @@ TEST(RecordListModel, UpdatesInPlace) {
     m.set_rows({exit_row(1, "a"), exit_row(3, "c")});
     EXPECT_EQ(removed.count(), 1);
     EXPECT_EQ(m.rowCount(), 2);
-    EXPECT_EQ(m.data(m.index(1), Qt::UserRole + 6).toLongLong(), 3);  // exit_id role
+    EXPECT_EQ(m.data(m.index(1), Qt::UserRole + 6).toString(), QStringLiteral("3"));  // exit_id role
     EXPECT_EQ(reset.count(), 0);
 }
 

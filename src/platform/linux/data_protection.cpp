@@ -12,6 +12,7 @@
 
 #include "platform/folders.h"
 #include "platform/os_error.h"
+#include "platform/private_file.h"
 #include "platform/random_bytes.h"
 
 // Stand-in of per-user data protection: authenticated encryption (XSalsa20-Poly1305) under a
@@ -33,30 +34,34 @@ Result<std::filesystem::path> key_path() {
     auto base = roaming_app_data_dir();
     if (!base) return fail(std::move(base).error());
     const std::filesystem::path folder = *base / "OstrelVPN" / "ostrel" / "config";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return fail("creating " + folder.string() + ": " + os_error_text(ec.value()));
+    if (auto made = create_private_dir(folder); !made) return fail("creating " + folder.string() + ": " + made.error());
     return folder / KEY_FILE;
 }
 
-Status<> read_exactly(int fd, std::span<std::uint8_t> out, const std::string& path) {
+constexpr const char* DAMAGED = ": the key file is damaged";
+
+// A key file of another length than a key is damaged.
+Status<> read_exactly(int fd, std::span<std::uint8_t> out, const std::string& path, bool& damaged) {
     std::size_t done = 0;
     while (done < out.size()) {
         const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return fail("reading " + path + ": " + last_os_error_text());
-        if (n == 0) return fail("reading " + path + ": the key file is damaged");
+        damaged = n == 0;
+        if (damaged) return fail("reading " + path + DAMAGED);
         done += static_cast<std::size_t>(n);
     }
     std::uint8_t extra = 0;
-    if (::read(fd, &extra, 1) != 0) return fail("reading " + path + ": the key file is damaged");
+    damaged = ::read(fd, &extra, 1) != 0;
+    if (damaged) return fail("reading " + path + DAMAGED);
     return ok_status();
 }
 
-Status<> load_key(const std::filesystem::path& path, Key& key) {
+Status<> load_key(const std::filesystem::path& path, Key& key, bool& damaged) {
+    damaged = false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return fail("opening " + path.string() + ": " + last_os_error_text());
-    auto read = read_exactly(fd, key, path.string());
+    auto read = read_exactly(fd, key, path.string(), damaged);
     ::close(fd);
     return read;
 }
@@ -74,8 +79,8 @@ Status<> write_all(int fd, std::span<const std::uint8_t> bytes, const std::strin
 }
 
 // A new key is written beside the key file and linked into place, so no reader ever sees a
-// partial key and a concurrent creator's key wins intact.
-Status<> create_key(const std::filesystem::path& path, Key& key) {
+// partial key and a concurrent creator's key wins intact. A damaged key file is replaced.
+Status<> create_key(const std::filesystem::path& path, Key& key, bool replace) {
     if (auto random = os_random_bytes(key); !random) return random;
     std::string temp = path.string() + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
@@ -83,22 +88,31 @@ Status<> create_key(const std::filesystem::path& path, Key& key) {
     Status<> written = ::fchmod(fd, 0600) == 0 ? write_all(fd, key, temp)
                                                  : Status<>(fail("creating " + temp + ": " + last_os_error_text()));
     ::close(fd);
-    if (written && ::link(temp.c_str(), path.c_str()) != 0) {
-        written = errno == EEXIST ? load_key(path, key)
+    if (written && replace && ::rename(temp.c_str(), path.c_str()) != 0) {
+        written = fail("creating " + path.string() + ": " + last_os_error_text());
+    } else if (written && !replace && ::link(temp.c_str(), path.c_str()) != 0) {
+        bool damaged = false;
+        written = errno == EEXIST ? load_key(path, key, damaged)
                                   : Status<>(fail("creating " + path.string() + ": " + last_os_error_text()));
     }
     ::unlink(temp.c_str());
     return written;
 }
 
-// The user's key; created on first use when protecting, never when unprotecting.
+// The user's key; created on first use when protecting, never when unprotecting. When
+// protecting finds the key file damaged, a new key replaces it: what the old one protected
+// cannot be read any more, and keeping it would make every later sign-in fail.
 Status<> user_key(Key& key, bool create) {
     if (sodium_init() < 0) return fail("the cryptography library cannot start");
     auto path = key_path();
     if (!path) return fail(std::move(path).error());
-    auto loaded = load_key(*path, key);
-    if (loaded || !create || std::filesystem::exists(*path)) return loaded;
-    return create_key(*path, key);
+    bool damaged = false;
+    auto loaded = load_key(*path, key, damaged);
+    if (loaded || !create) return loaded;
+    if (damaged) return create_key(*path, key, true);
+    std::error_code ec;
+    if (std::filesystem::symlink_status(*path, ec).type() != std::filesystem::file_type::not_found) return loaded;
+    return create_key(*path, key, false);
 }
 
 }  // namespace

@@ -20,19 +20,24 @@ namespace {
 constexpr const char* kSocketName = "ostrel-desktop.quit";
 constexpr char kQuitRequest[] = "quit";
 
-// A folder only this user can enter: $XDG_RUNTIME_DIR, else a 0700 folder of ours in /tmp.
-std::optional<std::string> private_runtime_dir() {
-    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg != nullptr && xdg[0] == '/') {
-        struct stat st {};
-        if (stat(xdg, &st) == 0 && S_ISDIR(st.st_mode)) return std::string(xdg);
-    }
-    const std::string dir = "/tmp/ostrel-" + std::to_string(getuid());
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+// A folder of this user's that no one else may enter or write to.
+bool private_folder(const std::string& dir) {
     struct stat st {};
-    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-        (st.st_mode & 077) != 0) {
-        return std::nullopt;  // someone else's folder, or open to others: do not use it
+    return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+}
+
+// $XDG_RUNTIME_DIR when it is such a folder, else a 0700 folder of ours in the temporary folder.
+// In a folder others may write to, anyone could plant the socket: then "--quit" would talk to
+// it and a starting copy would believe another one runs.
+std::optional<std::string> private_runtime_dir() {
+    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg != nullptr && xdg[0] == '/' && private_folder(xdg)) {
+        return std::string(xdg);
     }
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string base = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+    const std::string dir = base + "/ostrel-" + std::to_string(getuid());
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+    if (!private_folder(dir)) return std::nullopt;  // someone else's folder, or open to others
     return dir;
 }
 
@@ -47,22 +52,32 @@ std::optional<sockaddr_un> socket_address() {
     return addr;
 }
 
+bool peer_is_same_user(int fd) {
+    ucred cred {};
+    socklen_t len = sizeof(cred);
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
+}
+
+// A connection to the running copy: a listener of another user is no copy of ours.
 int connect_to_instance() {
     const auto addr = socket_address();
     if (!addr) return -1;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof(*addr)) != 0) {
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof(*addr)) != 0 || !peer_is_same_user(fd)) {
         close(fd);
         return -1;
     }
     return fd;
 }
 
-bool peer_is_same_user(int fd) {
-    ucred cred {};
-    socklen_t len = sizeof(cred);
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
+// Only a socket of ours, left behind by a copy that has ended, is removed; anything else in
+// its place stays, and no listener starts.
+bool remove_stale_socket(const char* path) {
+    struct stat st {};
+    if (lstat(path, &st) != 0) return errno == ENOENT;
+    if (!S_ISSOCK(st.st_mode) || st.st_uid != getuid()) return false;
+    return unlink(path) == 0;
 }
 
 void serve(int listen_fd, const std::function<void()>& on_quit) {
@@ -105,7 +120,7 @@ void start_quit_listener(std::function<void()> on_quit) {
     if (running_instance_found()) return;  // another copy already answers
     const auto addr = socket_address();
     if (!addr) return;
-    unlink(addr->sun_path);  // a socket left behind by a copy that has ended
+    if (!remove_stale_socket(addr->sun_path)) return;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return;
     const mode_t old_mask = umask(077);

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "common/secret.h"
 #include "common/utf8.h"
 #include "tunnel/embedded/embedded.h"
 
@@ -66,6 +67,7 @@ Result<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
 Result<std::array<std::uint8_t, 32>> decode_key(const std::string& text, const std::string& role) {
     auto bytes = decode_base64(trim_white_space(text));
     if (!bytes) return fail("unreadable " + role + " key: " + bytes.error());
+    const WipeOnExit bytes_wiped(*bytes);
     if (bytes->size() != 32) return fail(role + " key: expected 32 bytes");
     std::array<std::uint8_t, 32> key{};
     std::copy(bytes->begin(), bytes->end(), key.begin());

@@ -61,8 +61,9 @@ Result<std::unique_ptr<UdpSocket>> relay_socket(const SocketAddress& relay) {
 Status<> embedded_start(const TunnelConfig& config) {
     (void)embedded_stop();
 
-    const auto private_key = decode_key(config.private_key, "private");
+    auto private_key = decode_key(config.private_key.str(), "private");
     if (!private_key) return fail(private_key.error());
+    const WipeOnExit private_key_wiped(*private_key);
     const auto peer_key = decode_key(config.peer_public_key, "relay public");
     if (!peer_key) return fail(peer_key.error());
 
@@ -89,6 +90,7 @@ Status<> embedded_start(const TunnelConfig& config) {
     engine_config.persistent_keepalive_seconds = PERSISTENT_KEEPALIVE_SECS;
     engine_config.local_index = ENGINE_INDEX;
     engine->engine = wg::Engine::create(engine_config);
+    wipe_bytes(engine_config.static_private.data(), engine_config.static_private.size());  // the engine has its own
 
     auto routes = embedded_routes_up(*adapter, relay->ip, config.dns, system_command_runner());
     if (!routes) return fail(routes.error());

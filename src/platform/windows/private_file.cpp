@@ -1,0 +1,93 @@
+#include "platform/private_file.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <system_error>
+
+#include "platform/os_error.h"
+#include "platform/random_bytes.h"
+#include "platform/windows/handle.h"
+
+namespace ostrel {
+namespace {
+
+// A name beside the target that no other file has: random, and created with CREATE_NEW.
+std::filesystem::path temp_name(const std::filesystem::path& path) {
+    std::array<std::uint8_t, 8> random{};
+    (void)os_random_bytes(random);
+    static const char digits[] = "0123456789abcdef";
+    std::wstring suffix = L".";
+    for (const auto b : random) {
+        suffix += static_cast<wchar_t>(digits[b >> 4]);
+        suffix += static_cast<wchar_t>(digits[b & 15]);
+    }
+    std::filesystem::path temp = path;
+    temp += suffix;
+    return temp;
+}
+
+bool write_all(HANDLE file, std::string_view content) {
+    for (std::size_t done = 0; done < content.size();) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 20));
+        DWORD written = 0;
+        if (!WriteFile(file, content.data() + done, chunk, &written, nullptr)) return false;
+        done += written;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> read_regular_file(const std::filesystem::path& path, std::size_t limit) {
+    // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, which is then refused below.
+    win::Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file || GetFileType(file.get()) != FILE_TYPE_DISK) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
+    if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) return std::nullopt;
+    const std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    if (size > limit) return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(file.get(), buffer, sizeof(buffer), &n, nullptr)) return std::nullopt;
+        if (n == 0) break;
+        if (text.size() + n > limit) return std::nullopt;
+        text.append(buffer, n);
+    }
+    return text;
+}
+
+Status<> replace_private_file(const std::filesystem::path& path, std::string_view content) {
+    const auto temp = temp_name(path);
+    win::Handle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return fail(last_os_error_text());
+    const bool written = write_all(file.get(), content) && FlushFileBuffers(file.get());
+    const std::string cause = written ? std::string() : last_os_error_text();
+    file.reset();
+    if (!written) {
+        DeleteFileW(temp.c_str());
+        return fail(cause);
+    }
+    if (!MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const std::string text = last_os_error_text();
+        DeleteFileW(temp.c_str());
+        return fail(text);
+    }
+    return ok_status();
+}
+
+// The roaming application-data folder is the user's own already; what is made in it inherits that.
+Status<> create_private_dir(const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return fail(os_error_text(ec.value()));
+    return ok_status();
+}
+
+}  // namespace ostrel

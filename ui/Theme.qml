@@ -1,0 +1,106 @@
+pragma Singleton
+import QtQuick
+
+// The palette of the UI: every colour, font family and font size, written once. Colours are
+// #AARRGGBB. Each screen or widget family keeps its entries in its own section below.
+QtObject {
+    // ---- Shared: text, surfaces and overlays ----
+    readonly property color text_primary: "#fff2f3f5"
+    readonly property color text_secondary: "#ffc2c6cc"     // secondary text, idle glyphs
+    readonly property color text_caption: "#ff8a909a"       // captions, placeholders, disabled values
+    readonly property color danger: "#ffe5484d"             // errors, tunnel down, destructive actions
+    readonly property color pending: "#ffe3a008"            // tunnel activating, pending nodes
+    readonly property color up: "#ff46c08a"                 // tunnel up
+    readonly property color white: "#ffffffff"
+    readonly property color black: "#ff000000"
+    readonly property color transparent: "#00000000"
+    readonly property color window_background: "#ff0b0d0f" // the opaque background of the CPU renderer
+    readonly property color bar: "#b3000000"                // title bar and screen area
+    readonly property color banner: "#bf000000"             // notice banner
+    readonly property color panel: "#f2000000"              // drop-down panels
+    readonly property color overlay_hovered: "#1affffff"
+    readonly property color overlay_pressed: "#33ffffff"
+    readonly property color overlay_active: "#26ffffff"
+    readonly property color overlay_header: "#0dffffff"
+    readonly property color rule: "#14ffffff"               // 1 px rules and separators
+    readonly property color panel_border: "#33ffffff"
+
+    readonly property string font_family: "Inter"
+    readonly property string icon_font_family: "Segoe MDL2 Assets"
+
+    // The colour of a tunnel state word, by exact comparison: "down", "pending", anything else.
+    function tunnel_state_colour(state) {
+        if (state === "down") return danger
+        if (state === "pending") return pending
+        return up
+    }
+
+    // ---- Title bar ----
+    readonly property int title_size: 13
+    readonly property int pill_title_size: 12
+    readonly property int pill_glyph_size: 15
+    readonly property int caption_glyph_size: 10
+    readonly property color caption_glyph: "#ffc2c6cc"
+    readonly property color caption_glyph_hovered: "#ff000000"
+    readonly property color caption_hovered: "#ffffffff"
+
+    // ---- Account button and panel ----
+    readonly property int account_glyph_size: 16
+    readonly property int panel_device_size: 13
+    readonly property int panel_status_size: 11
+    readonly property int action_glyph_size: 14
+    readonly property int action_label_size: 13
+
+    // ---- Notice banner ----
+    readonly property int notice_glyph_size: 14
+    readonly property int notice_message_size: 12
+    readonly property color notice_information_glyph: "#ff8a909a"
+    readonly property color notice_information_text: "#ffc2c6cc"
+
+    // ---- Text field ----
+    readonly property int field_text_size: 13
+    readonly property color field_background: "#99000000"
+    readonly property color field_border: "#33ffffff"
+    readonly property color field_border_focused: "#ffffffff"
+    readonly property color selection: "#ffffffff"
+    readonly property color selected_text: "#ff000000"
+
+    // ---- Icon button ----
+    readonly property int icon_button_glyph_size: 15
+    readonly property color icon_button_glyph: "#ff8a909a"
+
+    // ---- Node-kind badge ----
+    readonly property color badge_glyph: "#ffc2c6cc"
+    readonly property color badge_cutout: "#ff0b0d0f"
+
+    // ---- Activity indicator ----
+    readonly property color indicator_track: "#26ffffff"
+    readonly property color indicator_bar: "#ffffffff"
+
+    // ---- Sign-in screen, tunnel screen, circuit panel ----
+
+    // ---- Exit picker ----
+    readonly property color picker_bar: "#bf000000"          // filter bar and counter bar
+    readonly property color chip_bar: "#99000000"
+    readonly property color chip_count_selected: "#99000000"
+    readonly property color flag_frame: "#26ffffff"
+    readonly property color exit_icon: "#ff46c08a"           // kind icon of an ordinary exit row
+    readonly property color exit_subtitle_current: "#99000000"
+    readonly property color scroll_thumb: "#ffffffff"
+    readonly property color scroll_thumb_pressed: "#ffd9d9d9"
+    readonly property int counter_size: 11
+    readonly property int chip_label_size: 12
+    readonly property int chip_count_size: 11
+    readonly property int chevron_size: 11
+    readonly property int flag_code_size: 9
+    readonly property int group_title_size: 13
+    readonly property int group_count_size: 11
+    readonly property int exit_title_size: 13
+    readonly property int exit_subtitle_size: 11
+    readonly property int exit_badge_size: 11
+    readonly property int empty_title_size: 15
+    readonly property int empty_message_size: 13
+    readonly property int picker_button_glyph_size: 14
+
+    // ---- World map ----
+}
