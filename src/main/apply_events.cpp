@@ -4,7 +4,7 @@
 #include "catalogue/exit_catalogue.h"
 #include "main/events.h"
 #include "main/status_texts.h"
-#include "main/ui_dispatch.h"
+#include "ui/ui_dispatch.h"
 #include "ui/main_window.h"
 
 namespace ostrel {
@@ -96,6 +96,7 @@ void apply_tunnel_status(const TunnelStatusReport& report, const WeakWindow& win
             w->set_current_screen(Screen::Tunnel);
         }
     }
+    if (report.fault) show_notice(*w, *report.fault, true);
     if (report.elevated.has_value() && !*report.elevated && w->notice_text().isEmpty()) {
         show_notice(*w, "Run OstrelVPN as administrator to bring the tunnel up.", false);
     }

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "main/weak_window.h"
+#include "ui/weak_window.h"
 #include "service/records.h"
 #include "service/session.h"
 #include "tunnel/tunnel.h"
@@ -44,6 +44,8 @@ struct TunnelStatusReport {
     bool first_report = false;
     TunnelStatus status = TunnelStatus::Down;
     std::optional<bool> elevated;
+    // Why the tunnel went down by itself, in the first report that sees it; shown in the notice.
+    std::optional<std::string> fault = std::nullopt;
 };
 
 // Queue the event or report on the UI thread, where it is applied to the window.

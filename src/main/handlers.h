@@ -5,7 +5,7 @@
 #include <string>
 
 #include "main/commands.h"
-#include "main/weak_window.h"
+#include "ui/weak_window.h"
 
 namespace ostrel {
 

@@ -9,15 +9,17 @@
 #include <thread>
 
 #include "common/utf8.h"
+#include "main/app_quit.h"
 #include "main/commands.h"
 #include "main/crash_hook.h"
 #include "main/handlers.h"
 #include "main/preview.h"
+#include "main/quit_command.h"
 #include "main/renderer.h"
 #include "main/status_poll.h"
 #include "main/status_texts.h"
-#include "main/ui_dispatch.h"
-#include "main/weak_window.h"
+#include "ui/ui_dispatch.h"
+#include "ui/weak_window.h"
 #include "main/worker.h"
 #include "platform/environment.h"
 #include "platform/instance_quit.h"
@@ -27,6 +29,7 @@
 #include "tunnel/tunnel.h"
 #include "ui/main_window.h"
 #include "ui/window_host.h"
+#include "win32_frame/frame_constants.h"
 #include "win32_frame/window_frame.h"
 
 namespace ostrel {
@@ -53,7 +56,7 @@ void restore_session(MainWindow& window, const CommandSender& sender) {
 }
 
 void deferred_frame_setup(const WeakWindow& weak, bool gpu) {
-    if (MainWindow* w = weak.upgrade()) setup_window_frame(*w, gpu, &relaunch_with_software_renderer);
+    if (MainWindow* w = weak.upgrade()) setup_window_frame(*w, gpu, &relaunch_with_software_renderer, &request_app_quit);
 }
 
 int run_event_loop(QApplication& app, const AppOptions& options) {
@@ -78,16 +81,6 @@ bool quit_requested(const std::vector<std::string>& args) {
     return false;
 }
 
-bool request_running_instance_quit(std::chrono::milliseconds limit) {
-    if (!running_instance_found()) return false;
-    post_quit_to_running_instance();
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline && running_instance_found()) {
-        std::this_thread::sleep_for(QUIT_POLL_INTERVAL);
-    }
-    return true;
-}
-
 void relaunch_with_software_renderer() {
     if (env_text("OSTREL_RENDERER")) return;
     const auto exe = current_executable_path();
@@ -95,6 +88,8 @@ void relaunch_with_software_renderer() {
     const auto& args = program_args();
     const std::vector<std::string> rest(args.empty() ? args.begin() : args.begin() + 1, args.end());
     if (!spawn_detached(*exe, rest, {{"OSTREL_RENDERER", "software"}})) return;
+    // The shell keeps an icon whose owner ends without removing it, until the pointer passes.
+    remove_tray_icon();
     std::fflush(nullptr);
     std::_Exit(0);
 }
@@ -102,12 +97,12 @@ void relaunch_with_software_renderer() {
 int run_app(int argc, char** argv, const AppOptions& options) {
     attach_parent_console();
     program_args() = process_arguments(argc, argv);
-    if (quit_requested(program_args())) {
-        request_running_instance_quit(QUIT_WAIT_LIMIT);
-        return 0;
-    }
+    if (quit_requested(program_args())) return run_quit_command(QUIT_WAIT_LIMIT);
 
     install_crash_hook();
+    // What a run killed with its tunnel up left in the routing table goes first; a copy that
+    // still runs owns what it added.
+    if (!running_instance_found()) remove_leftover_routes();
 
     // The HTTP library's process-wide set-up must happen before any thread starts.
     if (auto init = service_global_init(); !init) return report_error(init.error());
@@ -119,6 +114,7 @@ int run_app(int argc, char** argv, const AppOptions& options) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromLatin1(APP_TITLE));
     open_ui_gate();
+    route_system_quit_signals();
 
     auto created = create_main_window();
     if (!created) return report_error(created.error());

@@ -16,12 +16,17 @@ namespace {
 std::mutex tunnel_down_mutex;
 std::condition_variable tunnel_down_finished;
 
-TunnelStatusReport build_report(bool first, std::optional<bool> elevated) {
+// `last_fault` is the fault reported before: a fault goes into one report only, so that a
+// notice the user dismissed does not come back every poll.
+TunnelStatusReport build_report(bool first, std::optional<bool> elevated, std::optional<std::string>& last_fault) {
     TunnelStatusReport report;
     report.status = tunnel_status();
     if (report.status != TunnelStatus::Down) report.stats = tunnel_stats();
     report.first_report = first;
     report.elevated = elevated;
+    auto fault = tunnel_fault();
+    if (fault != last_fault) report.fault = fault;
+    last_fault = std::move(fault);
     return report;
 }
 
@@ -29,10 +34,11 @@ TunnelStatusReport build_report(bool first, std::optional<bool> elevated) {
 
 void poll_tunnel_status(WeakWindow window, std::chrono::milliseconds interval) {
     const bool elevated = is_elevated();
-    if (!post_tunnel_status(build_report(true, elevated), window)) return;
+    std::optional<std::string> last_fault;
+    if (!post_tunnel_status(build_report(true, elevated, last_fault), window)) return;
     for (;;) {
         std::this_thread::sleep_for(interval);
-        if (!post_tunnel_status(build_report(false, std::nullopt), window)) return;
+        if (!post_tunnel_status(build_report(false, std::nullopt, last_fault), window)) return;
     }
 }
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "main/weak_window.h"
+#include "ui/weak_window.h"
 
 namespace ostrel {
 

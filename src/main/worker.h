@@ -8,7 +8,7 @@
 
 #include "main/commands.h"
 #include "main/events.h"
-#include "main/weak_window.h"
+#include "ui/weak_window.h"
 #include "service/api_client.h"
 #include "tunnel/tunnel.h"
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "platform/packet_io.h"
 
 namespace ostrel {
 
@@ -29,6 +30,13 @@ struct TunSpec {
 class TunDevice {
 public:
     enum class Wait { Readable, Woken, Failed };
+    // A wait's outcome; `error` says why it failed.
+    struct WaitResult {
+        WaitResult(Wait w, std::string why = {}) : kind(w), error(std::move(why)) {}
+        bool operator==(Wait w) const { return kind == w; }
+        Wait kind;
+        std::string error;
+    };
 
     // Creates (or reopens) the adapter with its MTU and addresses.
     static Result<std::unique_ptr<TunDevice>> create(const TunSpec& spec);
@@ -38,11 +46,11 @@ public:
     virtual Result<std::uint32_t> interface_index() const = 0;
 
     // Waits, with no time-out, until a packet can be read or the wake event is signalled.
-    virtual Wait wait_readable() = 0;
+    virtual WaitResult wait_readable() = 0;
     // Signals the wake event (it stays signalled).
     virtual void wake() = 0;
-    // Reads one packet without blocking; 0 when none is waiting or the packet did not fit.
-    virtual std::size_t read_packet(std::span<std::uint8_t> buffer) = 0;
+    // Reads one packet without blocking. A packet that does not fit the buffer is dropped.
+    virtual PacketIo read_packet(std::span<std::uint8_t> buffer) = 0;
     virtual Status<> write_packet(std::span<const std::uint8_t> packet) = 0;
 };
 

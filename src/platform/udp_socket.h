@@ -9,6 +9,7 @@
 
 #include "common/result.h"
 #include "platform/ip_address.h"
+#include "platform/packet_io.h"
 
 namespace ostrel {
 
@@ -23,8 +24,12 @@ public:
     virtual Status<> set_read_timeout(std::chrono::milliseconds timeout) = 0;
     // Safe to call from several threads at once.
     virtual Status<> send(std::span<const std::uint8_t> datagram) = 0;
-    // One datagram; fails on the read time-out, on any error, and when the datagram did not fit.
-    virtual Result<std::size_t> receive(std::span<std::uint8_t> buffer) = 0;
+    // Sets the socket up for the tunnel's read loop: on Windows the connection-reset report that
+    // an ICMP "port unreachable" would leave on a UDP socket is switched off. Nothing elsewhere.
+    virtual Status<> ignore_unreachable_reports() = 0;
+    // One datagram. Nothing at the read time-out; Dropped for a datagram that did not fit the
+    // buffer or an unreachable report from the peer's side; Failed for any other error.
+    virtual PacketIo receive(std::span<std::uint8_t> buffer) = 0;
 };
 
 }  // namespace ostrel

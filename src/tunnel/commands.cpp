@@ -38,6 +38,7 @@ Result<std::string> run_command(const CommandRunner& runner, const std::string& 
                                 const std::vector<std::string>& args) {
     auto ran = runner(program, args);
     if (!ran) return fail(program + " : " + ran.error());
+    if (ran->timed_out) return fail(deadline_text(program, *ran->timed_out));
     if (ran->succeeded()) return std::move(ran->out);
     std::string line = last_non_blank_line(ran->err);
     if (line.empty()) return fail(joined_command(program, args) + " failed");

@@ -17,8 +17,9 @@ using CommandRunner =
 CommandRunner system_command_runner();
 
 // The program's standard output when it ends with exit code 0. Otherwise one error text:
-// "<program> : <cause>" when it cannot start, the last non-blank line of its error output
-// (trimmed), or "<program> <args...> failed" when that output is blank.
+// "<program> : <cause>" when it cannot start, "<program> did not finish in N s" when it ran past
+// its deadline, the last non-blank line of its error output (trimmed), or
+// "<program> <args...> failed" when that output is blank.
 Result<std::string> run_command(const CommandRunner& runner, const std::string& program,
                                 const std::vector<std::string>& args);
 

@@ -64,7 +64,8 @@ void TunnelFacade::ensure_down() {
 }
 
 TunnelStatus TunnelFacade::status() const {
-    if (paths_.embedded_running()) return TunnelStatus::EmbeddedUp;
+    // A tunnel whose pumps gave up carries nothing: it is down, whatever holds its slot.
+    if (paths_.embedded_running()) return paths_.embedded_fault() ? TunnelStatus::Down : TunnelStatus::EmbeddedUp;
     if (tunnel_mode() == TunnelMode::Embedded) return TunnelStatus::Down;
     if (paths_.wireguard_present() && paths_.service_running()) return TunnelStatus::ServiceUp;
     return TunnelStatus::Down;
@@ -75,5 +76,7 @@ TunnelStats TunnelFacade::stats() const {
     if (paths_.wireguard_present()) return paths_.service_stats();
     return {};
 }
+
+std::optional<std::string> TunnelFacade::fault() const { return paths_.embedded_fault(); }
 
 }  // namespace ostrel

@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "tunnel/tunnel.h"
 
@@ -25,6 +27,7 @@ struct TunnelPaths {
     std::function<Status<>()> embedded_stop;
     std::function<bool()> embedded_running;
     std::function<TunnelStats()> embedded_stats;
+    std::function<std::optional<std::string>()> embedded_fault;
 };
 
 TunnelPaths system_tunnel_paths();
@@ -58,6 +61,7 @@ public:
     void ensure_down();
     TunnelStatus status() const;
     TunnelStats stats() const;
+    std::optional<std::string> fault() const;
 
 private:
     Status<> down_unlocked();

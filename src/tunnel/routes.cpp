@@ -1,5 +1,7 @@
 #include "tunnel/routes.h"
 
+#include <charconv>
+
 #include "common/utf8.h"
 
 namespace ostrel {
@@ -11,81 +13,149 @@ std::string interface_arg(std::string_view prefix, std::uint32_t index) {
     return std::string(prefix) + std::to_string(index);
 }
 
-// The next hop of the default route; none when the query fails or finds none.
-std::optional<std::string> default_gateway(const CommandRunner& runner) {
-    auto out = run_command(runner, "powershell",
-                           {"-NoProfile", "-NonInteractive", "-Command", std::string(GATEWAY_QUERY)});
-    if (!out) return std::nullopt;
-    const std::string_view gateway = trim_white_space(*out);
-    if (gateway.empty() || gateway == "0.0.0.0") return std::nullopt;
-    return std::string(gateway);
+std::string_view family(bool v6) { return v6 ? "ipv6" : "ipv4"; }
+
+std::optional<std::uint32_t> parse_index(std::string_view text) {
+    std::uint32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || value == 0) return std::nullopt;
+    return value;
 }
 
-Args half_route_args(std::string_view verb, std::string_view prefix, std::uint32_t index) {
-    Args args{"interface", "ipv4", std::string(verb), "route", "prefix=" + std::string(prefix),
+// The next hop of the default route of the relay's family; none when the query fails or finds
+// none (an unspecified next hop means the route has no gateway).
+std::optional<RelayRoute> default_gateway(const IpAddress& relay, const CommandRunner& runner) {
+    const std::string query(relay.v6 ? GATEWAY_QUERY_V6 : GATEWAY_QUERY);
+    auto out = run_command(runner, "powershell", {"-NoProfile", "-NonInteractive", "-Command", query});
+    if (!out) return std::nullopt;
+    const std::string_view text = trim_white_space(*out);
+    if (!relay.v6) {
+        if (text.empty() || text == "0.0.0.0") return std::nullopt;
+        return RelayRoute{relay, std::string(text), 0};
+    }
+    // "<next hop> <interface index>"
+    const auto space = text.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    const auto hop = IpAddress::parse(text.substr(0, space));
+    const auto index = parse_index(trim_white_space(text.substr(space + 1)));
+    if (!hop || !hop->v6 || *hop == IpAddress{true, {}} || !index) return std::nullopt;
+    return RelayRoute{relay, hop->text(), *index};
+}
+
+bool already_exists(const std::string& error) { return error.find("exists") != std::string::npos; }
+
+// The relay route, or none when an equal one was there already. Fails when there is no gateway
+// or the route cannot be added.
+Result<std::optional<RelayRoute>> pin_relay_route(const IpAddress& relay, const CommandRunner& runner) {
+    const auto route = default_gateway(relay, runner);
+    if (!route) {
+        return fail("no route to the relay " + relay.text() + ": the default gateway was not found");
+    }
+    const CommandLine add = relay_route_add(*route);
+    auto added = run_command(runner, add.program, add.args);
+    if (added) return std::optional<RelayRoute>(*route);
+    if (already_exists(added.error())) return std::optional<RelayRoute>();
+    return fail("pinning the route to the relay " + relay.text() + ": " + added.error());
+}
+
+Args half_route_args(bool v6, std::string_view verb, std::string_view prefix, std::uint32_t index) {
+    Args args{"interface", std::string(family(v6)), std::string(verb), "route", "prefix=" + std::string(prefix),
               interface_arg("interface=", index)};
     if (verb == "add") args.emplace_back("metric=1");
     args.emplace_back("store=active");
     return args;
 }
 
-void delete_relay_route(const IpAddress& relay, const CommandRunner& runner) {
-    (void)run_command(runner, "route", {"delete", relay.text()});
+struct HalfRoute {
+    bool v6;
+    std::string_view prefix;
+};
+
+std::vector<HalfRoute> half_routes() {
+    std::vector<HalfRoute> all;
+    for (const auto p : HalfDefaultRoutes) all.push_back({false, p});
+    for (const auto p : HalfDefaultRoutesV6) all.push_back({true, p});
+    return all;
 }
 
-void set_dns_servers(const std::vector<std::string>& dns, std::uint32_t index, const CommandRunner& runner) {
+void delete_half_route(const HalfRoute& route, std::uint32_t index, const CommandRunner& runner) {
+    (void)run_command(runner, "netsh", half_route_args(route.v6, "delete", route.prefix, index));
+}
+
+void set_dns_servers(const std::vector<std::string>& dns, bool v6, std::uint32_t index, const CommandRunner& runner) {
     std::size_t k = 0;
     for (const auto& entry : dns) {
         const auto address = IpAddress::parse(entry);
-        if (!address || address->v6) continue;
+        if (!address || address->v6 != v6) continue;
         ++k;
         if (k == 1) {
             (void)run_command(runner, "netsh",
-                              {"interface", "ipv4", "set", "dnsservers", interface_arg("name=", index), "static",
-                               entry, "primary", "validate=no"});
+                              {"interface", std::string(family(v6)), "set", "dnsservers", interface_arg("name=", index),
+                               "static", entry, "primary", "validate=no"});
         } else {
             (void)run_command(runner, "netsh",
-                              {"interface", "ipv4", "add", "dnsservers", interface_arg("name=", index), entry,
-                               "index=" + std::to_string(k), "validate=no"});
+                              {"interface", std::string(family(v6)), "add", "dnsservers", interface_arg("name=", index),
+                               entry, "index=" + std::to_string(k), "validate=no"});
         }
     }
 }
 
+void unpin(const std::optional<RelayRoute>& pinned, const CommandRunner& runner) {
+    if (!pinned) return;
+    const CommandLine del = relay_route_delete(*pinned);
+    (void)run_command(runner, del.program, del.args);
+}
+
 }  // namespace
+
+CommandLine relay_route_add(const RelayRoute& route) {
+    if (!route.relay.v6) {
+        return {"route", {"add", route.relay.text(), "mask", "255.255.255.255", route.gateway, "metric", "1"}};
+    }
+    return {"netsh",
+            {"interface", "ipv6", "add", "route", "prefix=" + route.relay.text() + "/128",
+             interface_arg("interface=", route.gateway_if), "nexthop=" + route.gateway, "metric=1", "store=active"}};
+}
+
+CommandLine relay_route_delete(const RelayRoute& route) {
+    // Named with its gateway, so that another route to the relay stays.
+    if (!route.relay.v6) return {"route", {"delete", route.relay.text(), "mask", "255.255.255.255", route.gateway}};
+    return {"netsh",
+            {"interface", "ipv6", "delete", "route", "prefix=" + route.relay.text() + "/128",
+             interface_arg("interface=", route.gateway_if), "nexthop=" + route.gateway, "store=active"}};
+}
 
 Result<EmbeddedRoutes> embedded_routes_up(const TunDevice& adapter, const IpAddress& relay,
                                           const std::vector<std::string>& dns, const CommandRunner& runner) {
     const auto index = adapter.interface_index();
     if (!index) return fail("index de l'interface : " + index.error());
-    const EmbeddedRoutes routes{*index, relay};
 
-    bool relay_route_added = false;
-    if (const auto gateway = default_gateway(runner)) {
-        relay_route_added = run_command(runner, "route",
-                                        {"add", relay.text(), "mask", "255.255.255.255", *gateway, "metric", "1"})
-                                .ok();
-    }
-    for (std::size_t i = 0; i < HalfDefaultRoutes.size(); ++i) {
-        auto added = run_command(runner, "netsh", half_route_args("add", HalfDefaultRoutes[i], routes.if_index));
+    auto pinned = pin_relay_route(relay, runner);
+    if (!pinned) return fail(std::move(pinned.error()));
+    const EmbeddedRoutes routes{*index, relay, *pinned};
+
+    const auto all = half_routes();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        auto added = run_command(runner, "netsh", half_route_args(all[i].v6, "add", all[i].prefix, routes.if_index));
         if (added) continue;
-        // Leave nothing of a failed start behind: the routes this call added go again.
-        for (std::size_t j = 0; j < i; ++j) {
-            (void)run_command(runner, "netsh", half_route_args("delete", HalfDefaultRoutes[j], routes.if_index));
-        }
-        if (relay_route_added) delete_relay_route(relay, runner);
+        // Leave nothing of a failed start behind: what this call added goes again.
+        for (std::size_t j = 0; j < i; ++j) delete_half_route(all[j], routes.if_index, runner);
+        unpin(routes.pinned, runner);
         return fail(std::move(added.error()));
     }
-    set_dns_servers(dns, routes.if_index, runner);
+    set_dns_servers(dns, false, routes.if_index, runner);
+    set_dns_servers(dns, true, routes.if_index, runner);
     return routes;
 }
 
 void embedded_routes_down(const EmbeddedRoutes& routes, const CommandRunner& runner) {
-    delete_relay_route(routes.relay, runner);
-    for (const auto prefix : HalfDefaultRoutes) {
-        (void)run_command(runner, "netsh", half_route_args("delete", prefix, routes.if_index));
+    unpin(routes.pinned, runner);
+    for (const auto& route : half_routes()) delete_half_route(route, routes.if_index, runner);
+    for (const bool v6 : {false, true}) {
+        (void)run_command(runner, "netsh",
+                          {"interface", std::string(family(v6)), "set", "dnsservers",
+                           interface_arg("name=", routes.if_index), "dhcp"});
     }
-    (void)run_command(runner, "netsh",
-                      {"interface", "ipv4", "set", "dnsservers", interface_arg("name=", routes.if_index), "dhcp"});
 }
 
 }  // namespace ostrel

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,21 +15,43 @@
 
 namespace ostrel {
 
-// Together they cover every IPv4 address and win over the default route by being more specific.
+// Together they cover every address of their family and win over the default route by being
+// more specific. Both families go into the tunnel, so that no traffic takes the old route.
 inline constexpr std::array<std::string_view, 2> HalfDefaultRoutes{"0.0.0.0/1", "128.0.0.0/1"};
+inline constexpr std::array<std::string_view, 2> HalfDefaultRoutesV6{"::/1", "8000::/1"};
+
+// The host route that keeps the relay's own datagrams on the previous default gateway.
+struct RelayRoute {
+    IpAddress relay;
+    std::string gateway;
+    std::uint32_t gateway_if = 0;  // IPv6: the interface the gateway lies on; 0 for IPv4
+    bool operator==(const RelayRoute&) const = default;
+};
+
+// One outside command line.
+struct CommandLine {
+    std::string program;
+    std::vector<std::string> args;
+};
+CommandLine relay_route_add(const RelayRoute& route);
+CommandLine relay_route_delete(const RelayRoute& route);
 
 struct EmbeddedRoutes {
     std::uint32_t if_index = 0;
     IpAddress relay;
+    // The relay route this start added; none when an equal route was there before (it belongs
+    // to someone else and stays).
+    std::optional<RelayRoute> pinned;
 };
 
-// Pins a host route to the relay through the current default gateway, routes all IPv4 into the
-// adapter and sets its IPv4 DNS servers. When a route into the adapter cannot be added, what was
-// already set is removed again before the error is returned.
+// Pins a host route to the relay through the current default gateway of its family, routes all
+// IPv4 and IPv6 into the adapter and sets its DNS servers. Without the relay route the relay's
+// own datagrams would loop into the tunnel, so a start that cannot pin it fails. Whatever a
+// failed call had set is removed again before the error is returned.
 Result<EmbeddedRoutes> embedded_routes_up(const TunDevice& adapter, const IpAddress& relay,
                                           const std::vector<std::string>& dns, const CommandRunner& runner);
 
-// Removes all of it; every step runs, every outcome is ignored.
+// Removes what `embedded_routes_up` set; every step runs, every outcome is ignored.
 void embedded_routes_down(const EmbeddedRoutes& routes, const CommandRunner& runner);
 
 }  // namespace ostrel

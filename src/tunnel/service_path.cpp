@@ -89,6 +89,7 @@ Status<> service_up_using(const ServiceSystem& system, const TunnelConfig& confi
     }
     if (!install->succeeded()) {
         remove_config_file();
+        if (install->timed_out) return fail(deadline_text(path_to_utf8(wireguard_exe()), *install->timed_out));
         return fail(command_error_text(install->err, "installing the tunnel failed"));
     }
     pin_relay_route(system, config, gateway);
@@ -104,6 +105,7 @@ Status<> service_down_using(const ServiceSystem& system) {
         if (!stopped && poll + 1 < SERVICE_STOP_POLLS) system.sleep(SERVICE_STOP_POLL_INTERVAL);
     }
     if (!stopped && !removal->succeeded()) {
+        if (removal->timed_out) return fail(deadline_text(path_to_utf8(wireguard_exe()), *removal->timed_out));
         return fail(command_error_text(removal->err, "the tunnel is still up"));
     }
     unpin_relay_route_using(system);

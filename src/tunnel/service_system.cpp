@@ -9,7 +9,7 @@
 namespace ostrel {
 
 ServiceSystem platform_service_system() {
-    return {run_command,
+    return {[](const std::string& program, const std::vector<std::string>& args) { return run_command(program, args); },
             [] {
                 const auto state = query_service_state(std::string(SERVICE_NAME));
                 return state && (*state == ServiceState::StartPending || *state == ServiceState::Running);

@@ -38,6 +38,11 @@ Status<> tunnel_down();
 void ensure_tunnel_down();
 TunnelStatus tunnel_status();
 TunnelStats tunnel_stats();
+// Why the tunnel went down by itself (its adapter or its socket failed for good); none otherwise.
+std::optional<std::string> tunnel_fault();
 bool is_elevated();
+// Removes what an earlier run of the embedded path added to the routing table and could not
+// remove because it was killed. Called at start, before anything else touches the tunnel.
+void remove_leftover_routes();
 
 }  // namespace ostrel

@@ -1,5 +1,5 @@
 #pragma once
-// The window frame and tray icon: set up once the event loop runs, then the quit requests.
+// The window frame and tray icon as the application core calls them, on the UI thread.
 
 #include <string>
 
@@ -7,17 +7,15 @@ namespace ostrel {
 
 class MainWindow;
 
-// Waits for the native window (retrying every FRAME_SETUP_RETRY_DELAY_MS), installs the frame
-// and the tray icon, and shows the window. When showing fails, calls the fallback.
-void setup_window_frame(MainWindow& window, bool translucent, void (*fallback)());
-
-inline constexpr int FRAME_SETUP_RETRY_DELAY_MS = 8;
+// Waits for the native window, installs the frame and the tray icon, and shows the window.
+// When showing fails, calls the fallback. The tray's "Close", a quit request of another copy
+// and the end of the session end the program through `quit`, the program's one quit routine.
+void setup_window_frame(MainWindow& window, bool translucent, void (*fallback)(), void (*quit)());
 
 // Replaces the tray icon's tooltip (the first 127 UTF-16 units); nothing before the frame exists.
 void set_tray_tooltip(MainWindow& window, const std::string& text);
 
-// The quit request (tray "Close", a second copy's "--quit"): removes the tray icon and ends
-// the event loop. UI thread only.
-void quit_from_frame();
+// Removes the tray icon at once, before the process ends on its own (the relaunch).
+void remove_tray_icon();
 
 }  // namespace ostrel

@@ -12,7 +12,7 @@
 #include "catalogue/current_exit.h"
 #include "main/status_texts.h"
 #include "support/sample_records.h"
-#include "main/ui_dispatch.h"
+#include "ui/ui_dispatch.h"
 #include "support/property_recorder.h"
 
 namespace ostrel {
@@ -214,6 +214,21 @@ TEST_F(ApplyStatus, FirstReportOnTheSignInScreenLeavesItButOffersTheAdministrato
     EXPECT_EQ(w.current_screen(), Screen::SignIn);
     EXPECT_FALSE(w.notice_is_warning());
     EXPECT_EQ(w.notice_text(), QStringLiteral("Run OstrelVPN as administrator to bring the tunnel up."));
+}
+
+TEST_F(ApplyStatus, ATunnelThatFailedShowsDownWithItsReason) {
+    w.set_current_screen(Screen::Tunnel);
+    report(TunnelStatus::EmbeddedUp, false, std::nullopt);
+    TunnelStatusReport failed{{}, false, TunnelStatus::Down, std::nullopt};
+    failed.fault = "the tunnel adapter failed: File descriptor in bad state (os error 77)";
+    apply_tunnel_status(failed, weak);
+    EXPECT_EQ(w.tunnel_title(), QStringLiteral("TUNNEL DOWN"));
+    EXPECT_TRUE(w.notice_is_warning());
+    EXPECT_EQ(w.notice_text(), QStringLiteral("the tunnel adapter failed: File descriptor in bad state (os error 77)"));
+    // Later reports without it leave the notice to the user.
+    w.set_notice_text(QString());
+    report(TunnelStatus::Down, false, std::nullopt);
+    EXPECT_TRUE(w.notice_text().isEmpty());
 }
 
 TEST_F(ApplyStatus, TheAdministratorHintDoesNotReplaceANotice) {

@@ -6,7 +6,7 @@
 
 #include "catalogue/exit_catalogue.h"
 #include "main/handlers.h"
-#include "main/ui_dispatch.h"
+#include "ui/ui_dispatch.h"
 #include "ui/main_window.h"
 
 namespace ostrel {

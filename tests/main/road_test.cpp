@@ -18,7 +18,7 @@
 #include "catalogue/exit_catalogue.h"
 #include "main/handlers.h"
 #include "main/status_poll.h"
-#include "main/ui_dispatch.h"
+#include "ui/ui_dispatch.h"
 #include "main/worker.h"
 #include "service/session.h"
 #include "tunnel/tunnel.h"

@@ -14,4 +14,5 @@ eval "$world"
 mkdir -m 700 "$state/runtime"
 ip netns exec "$CLIENT_NS" env OSTREL_API="$API" OSTREL_ACCOUNT="$ACCOUNT" OSTREL_TUNNEL=embedded \
   OSTREL_TEST_ROOT_NETNS="$root_netns" XDG_CONFIG_HOME="$state/config" XDG_RUNTIME_DIR="$state/runtime" \
+  PROGRAMDATA="$state/programdata" \
   "$test_bin"

@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,12 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "main/quit_command.h"
 #include "main/renderer.h"
 #include "main/startup.h"
+#include "platform/instance_quit.h"
 
 namespace ostrel {
 namespace {
@@ -97,6 +101,41 @@ TEST_F(ProcessTest, QuitEndsARunningCopyWhichShutsDownCleanly) {
     EXPECT_EQ(wait_exit(start({OSTREL_APP_PATH, "other", "--quit"})), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
     EXPECT_EQ(wait_exit(app), 0);
+}
+
+TEST_F(ProcessTest, QuitSaysSoAndFailsWhenTheRunningCopyStays) {
+    // A copy that takes the request and goes on running.
+    start_quit_listener([] {});
+    ASSERT_TRUE(wait_until([&] { return running_instance_found(); }, 5s));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_quit_command(300ms), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error: the running OstrelVPN was asked to quit but is still running after 300 ms\n");
+    EXPECT_EQ(request_running_instance_quit(0ms), QuitOutcome::StillRunning);
+}
+
+TEST_F(ProcessTest, QuitOutcomes) {
+    EXPECT_EQ(request_running_instance_quit(QUIT_WAIT_LIMIT), QuitOutcome::NoneRunning);
+    const pid_t app = start({OSTREL_APP_PATH});
+    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "ostrel-desktop.quit"); }, 20s));
+    EXPECT_EQ(request_running_instance_quit(QUIT_WAIT_LIMIT), QuitOutcome::Ended);
+    EXPECT_EQ(wait_exit(app), 0);
+}
+
+// A logout or a service stop sends SIGTERM, a terminal SIGINT: both take the quit path, so the
+// copy shuts down in order (window hidden, tunnel down) and ends with status 0.
+TEST_F(ProcessTest, QuitSignalsEndARunningCopyThroughItsQuitPath) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const pid_t app = start({OSTREL_APP_PATH});
+        ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "ostrel-desktop.quit"); }, 20s));
+        const auto sent = std::chrono::steady_clock::now();
+        ::kill(app, signal);
+        EXPECT_EQ(wait_exit(app), 0) << "signal " << signal;
+        std::cout << "signal " << signal << ": ended after "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count()
+                  << " ms\n";
+        fs::remove(dir / "ostrel-desktop.quit");
+    }
 }
 
 // The runtime folder is open to others here, so the running copy listens in a private folder

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "main/status_poll.h"
-#include "main/ui_dispatch.h"
+#include "ui/ui_dispatch.h"
 #include "tunnel/tunnel.h"
 
 namespace ostrel {

@@ -80,7 +80,7 @@ std::vector<std::uint8_t> echo_request(const char* from, const char* to, std::si
 std::size_t read_within(TunDevice& tun, std::span<std::uint8_t> buffer) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (std::chrono::steady_clock::now() < until) {
-        if (const std::size_t n = tun.read_packet(buffer); n > 0) return n;
+        if (const PacketIo read = tun.read_packet(buffer); read.kind == PacketIo::Kind::Packet) return read.length;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return 0;
@@ -115,7 +115,7 @@ protected:
             std::fclose(f);
         }
         std::array<std::uint8_t, 1600> drain{};
-        while ((*made)->read_packet(drain) > 0) {
+        while ((*made)->read_packet(drain).kind != PacketIo::Kind::Nothing) {
         }
         return std::move(made.value());
     }
@@ -156,7 +156,7 @@ TEST_F(TunDeviceTest, PacketsGoBothWaysAndOversizedOnesAreDropped) {
     ASSERT_TRUE(tun.write_packet(echo_request("10.91.0.2", "10.91.0.1", 1200, 1)));
     EXPECT_EQ(tun.wait_readable(), TunDevice::Wait::Readable);
     std::span<std::uint8_t> small(buffer.data(), 100);
-    EXPECT_EQ(tun.read_packet(small), 0u) << "a packet larger than the buffer is dropped";
+    EXPECT_EQ(tun.read_packet(small).kind, PacketIo::Kind::Dropped) << "a packet larger than the buffer is dropped";
 
     ASSERT_TRUE(tun.write_packet(echo_request("10.91.0.2", "10.91.0.1", 56, 2)));
     const std::size_t n = read_within(tun, buffer);
@@ -164,7 +164,7 @@ TEST_F(TunDeviceTest, PacketsGoBothWaysAndOversizedOnesAreDropped) {
     EXPECT_EQ(buffer[20], 0) << "echo reply";
     EXPECT_EQ(buffer[27], 2) << "sequence of the second request";
     EXPECT_EQ(std::memcmp(&buffer[16], &echo_request("10.91.0.2", "10.91.0.1", 0, 0)[12], 4), 0);
-    EXPECT_EQ(tun.read_packet(buffer), 0u) << "nothing more is waiting";
+    EXPECT_EQ(tun.read_packet(buffer).kind, PacketIo::Kind::Nothing) << "nothing more is waiting";
 }
 
 TEST_F(TunDeviceTest, WakeEndsAWaitAndStaysSignalled) {

@@ -1,19 +1,32 @@
 // End to end: the embedded tunnel from a client network namespace, through a router namespace,
 // to a wireguard-go relay in a third namespace. The test process moves itself into a fresh
 // namespace first and never touches the root namespace.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/if_packet.h>
+#include <net/ethernet.h>
 #include <net/if.h>
+#include <netinet/ip.h>
+#include <netinet/ip6.h>
+#include <netinet/udp.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -35,6 +48,13 @@ const std::string RELAY_IP = "10.99.2.2";
 const std::string ROUTER_CLIENT_SIDE = "10.99.1.1";
 const std::string CLIENT_TUNNEL_IP = "10.64.1.2";
 const std::string TUNNEL_DNS = "10.64.0.1";
+const std::string CLIENT_TUNNEL_IP6 = "fc00:bbbb:bbbb:bb01::2";
+const std::string TUNNEL_DNS6 = "fda8:75e8:355::1";
+// The uplink is dual-stack; these lie beyond the router, outside the tunnel.
+const std::string RELAY_IP6 = "fd99:2::2";
+const std::string ROUTER_CLIENT_SIDE6 = "fd99:1::1";
+const std::string OUTSIDE_IP = "10.99.2.1";
+const std::string OUTSIDE_IP6 = "fd99:2::1";
 
 std::string inode_of(const char* path) {
     std::error_code ec;
@@ -60,7 +80,97 @@ void must(const std::string& program, const Args& args) {
 
 std::string client_routes() { return run("ip", {"-4", "route", "show"}).out; }
 
+std::string client_routes6() { return run("ip", {"-6", "route", "show"}).out; }
+
 bool adapter_exists() { return ::if_nametoindex("ostrel") != 0; }
+
+// Watches the packets this namespace sends on its uplink and keeps every IP packet to an address
+// beyond the link that is not the tunnel's own UDP to the relay: what would leave in the clear.
+class UplinkWatch {
+public:
+    UplinkWatch(const std::string& uplink, std::vector<std::string> relay_endpoints)
+        : relays_(std::move(relay_endpoints)) {
+        fd_ = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_ALL));
+        sockaddr_ll where{};
+        where.sll_family = AF_PACKET;
+        where.sll_protocol = htons(ETH_P_ALL);
+        where.sll_ifindex = static_cast<int>(::if_nametoindex(uplink.c_str()));
+        ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&where), sizeof(where)) == 0;
+        if (ok_) reader_ = std::thread([this] { read(); });
+    }
+    ~UplinkWatch() {
+        done_ = true;
+        if (reader_.joinable()) reader_.join();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool ok() const { return ok_; }
+    std::vector<std::string> leaks() {
+        std::lock_guard lock(mutex_);
+        return leaks_;
+    }
+
+private:
+    void read() {
+        std::uint8_t packet[2048];
+        while (!done_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            sockaddr_ll from{};
+            socklen_t length = sizeof(from);
+            const ssize_t n = ::recvfrom(fd_, packet, sizeof(packet), 0, reinterpret_cast<sockaddr*>(&from), &length);
+            if (n <= 0 || from.sll_pkttype != PACKET_OUTGOING) continue;
+            if (auto leak = describe(packet, static_cast<std::size_t>(n), ntohs(from.sll_protocol))) {
+                std::lock_guard lock(mutex_);
+                leaks_.push_back(*leak);
+            }
+        }
+    }
+
+    std::optional<std::string> describe(const std::uint8_t* p, std::size_t n, unsigned protocol) const {
+        char text[INET6_ADDRSTRLEN] = {};
+        unsigned next = 0;
+        const std::uint8_t* payload = nullptr;
+        if (protocol == ETH_P_IP && n >= sizeof(iphdr)) {
+            iphdr ip;
+            std::memcpy(&ip, p, sizeof(ip));
+            const std::uint32_t dst = ntohl(ip.daddr);
+            if ((dst >> 28) == 0xE || dst == 0xFFFFFFFF) return std::nullopt;  // multicast, broadcast
+            ::inet_ntop(AF_INET, &ip.daddr, text, sizeof(text));
+            next = ip.protocol;
+            payload = n >= ip.ihl * 4u + sizeof(udphdr) ? p + ip.ihl * 4u : nullptr;
+        } else if (protocol == ETH_P_IPV6 && n >= sizeof(ip6_hdr)) {
+            ip6_hdr ip;
+            std::memcpy(&ip, p, sizeof(ip));
+            const std::uint8_t* dst = ip.ip6_dst.s6_addr;
+            if (dst[0] == 0xFF || (dst[0] == 0xFE && (dst[1] & 0xC0) == 0x80)) return std::nullopt;
+            ::inet_ntop(AF_INET6, &ip.ip6_dst, text, sizeof(text));
+            next = ip.ip6_nxt;
+            payload = n >= sizeof(ip6_hdr) + sizeof(udphdr) ? p + sizeof(ip6_hdr) : nullptr;
+        } else {
+            return std::nullopt;  // ARP and the like
+        }
+        std::string where(text);
+        if (where.starts_with("10.99.1.") || where.starts_with("fd99:1::")) return std::nullopt;  // the link itself
+        if (next == IPPROTO_UDP && payload != nullptr) {
+            udphdr udp;
+            std::memcpy(&udp, payload, sizeof(udp));
+            const std::string endpoint = where + " udp " + std::to_string(ntohs(udp.dest));
+            for (const auto& relay : relays_) {
+                if (endpoint == relay) return std::nullopt;
+            }
+            return endpoint;
+        }
+        return where + " protocol " + std::to_string(next);
+    }
+
+    std::vector<std::string> relays_;
+    int fd_ = -1;
+    bool ok_ = false;
+    std::atomic<bool> done_{false};
+    std::thread reader_;
+    std::mutex mutex_;
+    std::vector<std::string> leaks_;
+};
 
 class EmbeddedTunnelE2E : public ::testing::Test {
 protected:
@@ -74,6 +184,7 @@ protected:
         ::setenv("TMPDIR", work_.c_str(), 1);
         ::setenv("OSTREL_TUNNEL", "embedded", 1);
         ::setenv("OSTREL_TUNNEL_TRACE", "", 1);
+        ::setenv("PROGRAMDATA", work_.c_str(), 1);
 
         // Our own namespace for the client side, made before any thread exists so that every
         // thread and child shares it.
@@ -105,16 +216,23 @@ protected:
         must("ip", {"addr", "add", "10.99.1.2/24", "dev", "c0"});
         must("ip", {"link", "set", "c0", "up"});
         must("ip", {"route", "add", "default", "via", ROUTER_CLIENT_SIDE});
+        must("ip", {"-6", "addr", "add", "fd99:1::2/64", "dev", "c0", "nodad"});
+        must("ip", {"-6", "route", "add", "default", "via", ROUTER_CLIENT_SIDE6});
         in_router({"ip", "link", "add", "r1", "type", "veth", "peer", "name", "y0", "netns", relay_});
         in_router({"ip", "addr", "add", "10.99.1.1/24", "dev", "r0"});
         in_router({"ip", "addr", "add", "10.99.2.1/24", "dev", "r1"});
         in_router({"ip", "link", "set", "r0", "up"});
         in_router({"ip", "link", "set", "r1", "up"});
+        in_router({"ip", "-6", "addr", "add", ROUTER_CLIENT_SIDE6 + "/64", "dev", "r0", "nodad"});
+        in_router({"ip", "-6", "addr", "add", OUTSIDE_IP6 + "/64", "dev", "r1", "nodad"});
         in_router({"sysctl", "-q", "-w", "net.ipv4.ip_forward=1"});
+        in_router({"sysctl", "-q", "-w", "net.ipv6.conf.all.forwarding=1"});
         in_relay({"ip", "link", "set", "lo", "up"});
         in_relay({"ip", "addr", "add", RELAY_IP + "/24", "dev", "y0"});
         in_relay({"ip", "link", "set", "y0", "up"});
         in_relay({"ip", "route", "add", "default", "via", "10.99.2.1"});
+        in_relay({"ip", "-6", "addr", "add", RELAY_IP6 + "/64", "dev", "y0", "nodad"});
+        in_relay({"ip", "-6", "route", "add", "default", "via", OUTSIDE_IP6});
 
         client_private_ = wg_genkey();
         relay_private_ = wg_genkey();
@@ -147,10 +265,12 @@ protected:
             return;
         }
         in_relay({"wg", "set", relay_if_, "private-key", relay_key.string(), "listen-port", "51820", "peer",
-                  wg_pubkey(client_private_), "allowed-ips", CLIENT_TUNNEL_IP + "/32"});
+                  wg_pubkey(client_private_), "allowed-ips", CLIENT_TUNNEL_IP + "/32," + CLIENT_TUNNEL_IP6 + "/128"});
         in_relay({"ip", "addr", "add", TUNNEL_DNS + "/32", "dev", relay_if_});
+        in_relay({"ip", "-6", "addr", "add", TUNNEL_DNS6 + "/128", "dev", relay_if_, "nodad"});
         in_relay({"ip", "link", "set", relay_if_, "up"});
         in_relay({"ip", "route", "add", CLIENT_TUNNEL_IP + "/32", "dev", relay_if_});
+        in_relay({"ip", "-6", "route", "add", CLIENT_TUNNEL_IP6 + "/128", "dev", relay_if_});
         ready_ = !setup_failed;
     }
 
@@ -191,13 +311,16 @@ protected:
     static TunnelConfig config(const std::string& endpoint = RELAY_IP + ":51820") {
         // As the worker builds it from the session and the entry relay.
         return TunnelConfig{client_private_,
-                            {CLIENT_TUNNEL_IP + "/32", "fc00:bbbb:bbbb:bb01::2/128"},
+                            {CLIENT_TUNNEL_IP + "/32", CLIENT_TUNNEL_IP6 + "/128"},
                             {"10.64.0.1", "fda8:75e8:355::1"},
                             relay_public_,
                             endpoint};
     }
 
-    static bool ping_dns() { return run("ping", {"-c", "3", "-i", "0.2", "-W", "2", TUNNEL_DNS}).succeeded(); }
+    static bool ping_dns() { return ping(TUNNEL_DNS); }
+    static bool ping(const std::string& address) {
+        return run("ping", {"-c", "3", "-i", "0.2", "-W", "2", address}).succeeded();
+    }
 
     static void expect_nothing_left() {
         EXPECT_FALSE(adapter_exists());
@@ -205,6 +328,9 @@ protected:
         EXPECT_EQ(routes.find("0.0.0.0/1"), std::string::npos) << routes;
         EXPECT_EQ(routes.find("128.0.0.0/1"), std::string::npos) << routes;
         EXPECT_EQ(routes.find(RELAY_IP + " via"), std::string::npos) << routes;
+        const std::string routes6 = client_routes6();
+        EXPECT_EQ(routes6.find("dev ostrel"), std::string::npos) << routes6;
+        EXPECT_EQ(routes6.find(RELAY_IP6 + " via"), std::string::npos) << routes6;
         EXPECT_EQ(tunnel_status(), TunnelStatus::Down);
         EXPECT_EQ(tunnel_stats(), TunnelStats{});
     }
@@ -281,6 +407,187 @@ TEST_F(EmbeddedTunnelE2E, TunnelCarriesTrafficAndIsUndoneByDown) {
     EXPECT_GE(round_trips, 6);  // and their replies were matched
 }
 
+TEST_F(EmbeddedTunnelE2E, NoPacketOfEitherFamilyGoesAroundTheTunnel) {
+    {
+        // The watch sees what leaves without a tunnel.
+        UplinkWatch watch("c0", {RELAY_IP + " udp 51820"});
+        ASSERT_TRUE(watch.ok());
+        EXPECT_TRUE(ping(OUTSIDE_IP));
+        EXPECT_TRUE(ping(OUTSIDE_IP6));
+        std::this_thread::sleep_for(100ms);
+        const auto seen = watch.leaks();
+        EXPECT_NE(std::find(seen.begin(), seen.end(), OUTSIDE_IP + " protocol 1"), seen.end());
+        EXPECT_NE(std::find(seen.begin(), seen.end(), OUTSIDE_IP6 + " protocol 58"), seen.end());
+    }
+    const auto up = tunnel_up(config());
+    ASSERT_TRUE(up.ok()) << up.error();
+    const std::string routes6 = client_routes6();
+    EXPECT_NE(routes6.find("::/1 dev ostrel"), std::string::npos) << routes6;
+    EXPECT_NE(routes6.find("8000::/1 dev ostrel"), std::string::npos) << routes6;
+    {
+        UplinkWatch watch("c0", {RELAY_IP + " udp 51820"});
+        ASSERT_TRUE(watch.ok());
+        EXPECT_TRUE(ping(TUNNEL_DNS));
+        EXPECT_TRUE(ping(TUNNEL_DNS6));
+        // The relay does not forward these: they end in the tunnel, not on the uplink.
+        (void)run("ping", {"-c", "2", "-i", "0.2", "-W", "1", OUTSIDE_IP});
+        (void)run("ping", {"-c", "2", "-i", "0.2", "-W", "1", OUTSIDE_IP6});
+        (void)run("ping", {"-c", "2", "-i", "0.2", "-W", "1", "2001:db8::1"});
+        std::this_thread::sleep_for(100ms);
+        const auto leaks = watch.leaks();
+        EXPECT_TRUE(leaks.empty()) << leaks.size() << " packets in the clear, the first to " << leaks.front();
+    }
+    ASSERT_TRUE(tunnel_down().ok());
+    expect_nothing_left();
+}
+
+TEST_F(EmbeddedTunnelE2E, IpV6RelayIsPinnedThroughTheIpV6Gateway) {
+    const auto up = tunnel_up(config("[" + RELAY_IP6 + "]:51820"));
+    ASSERT_TRUE(up.ok()) << up.error();
+    const std::string routes6 = client_routes6();
+    EXPECT_NE(routes6.find(RELAY_IP6 + " via " + ROUTER_CLIENT_SIDE6 + " dev c0"), std::string::npos) << routes6;
+    UplinkWatch watch("c0", {RELAY_IP6 + " udp 51820"});
+    ASSERT_TRUE(watch.ok());
+    EXPECT_TRUE(ping(TUNNEL_DNS6));
+    EXPECT_TRUE(ping(TUNNEL_DNS));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(watch.leaks().empty()) << watch.leaks().front();
+    ASSERT_TRUE(tunnel_down().ok());
+    expect_nothing_left();
+}
+
+TEST_F(EmbeddedTunnelE2E, RelayRouteThatWasThereBeforeStays) {
+    // An administrator's own host route to the relay.
+    must("ip", {"route", "add", RELAY_IP + "/32", "via", ROUTER_CLIENT_SIDE, "metric", "1"});
+    const auto up = tunnel_up(config());
+    ASSERT_TRUE(up.ok()) << up.error();
+    EXPECT_TRUE(ping_dns());
+    ASSERT_TRUE(tunnel_down().ok());
+    const std::string routes = client_routes();
+    EXPECT_NE(routes.find(RELAY_IP + " via " + ROUTER_CLIENT_SIDE), std::string::npos) << routes;
+    must("ip", {"route", "del", RELAY_IP + "/32", "via", ROUTER_CLIENT_SIDE, "metric", "1"});
+    expect_nothing_left();
+}
+
+// The CPU time this process used, user and system.
+std::chrono::microseconds process_cpu() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto us = [](const timeval& t) { return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec); };
+    return us(usage.ru_utime) + us(usage.ru_stime);
+}
+
+TEST_F(EmbeddedTunnelE2E, AdapterRemovedUnderTheTunnelIsReportedAndNotSpunOn) {
+    const auto up = tunnel_up(config());
+    ASSERT_TRUE(up.ok()) << up.error();
+    ASSERT_TRUE(ping_dns());
+    const auto removed = std::chrono::steady_clock::now();
+    must("ip", {"link", "del", "ostrel"});
+    auto seen_down = removed;
+    while (tunnel_status() != TunnelStatus::Down && seen_down - removed < 10s) {
+        std::this_thread::sleep_for(10ms);
+        seen_down = std::chrono::steady_clock::now();
+    }
+    ASSERT_EQ(tunnel_status(), TunnelStatus::Down);
+    const auto fault = tunnel_fault();
+    ASSERT_TRUE(fault.has_value());
+    EXPECT_TRUE(fault->starts_with("the tunnel adapter failed: ")) << *fault;
+    // Figures for the record (the status poll reads every 2 s).
+    std::cout << "down " << std::chrono::duration_cast<std::chrono::milliseconds>(seen_down - removed).count()
+              << " ms after the adapter went: " << *fault << "\n";
+
+    const auto before = process_cpu();
+    std::this_thread::sleep_for(1s);
+    const auto used = process_cpu() - before;
+    std::cout << "CPU over the next second: " << used.count() / 1000 << " ms\n";
+    EXPECT_LT(used, 250ms) << "a pump is spinning";
+
+    ASSERT_TRUE(tunnel_down().ok());
+    expect_nothing_left();
+    EXPECT_FALSE(tunnel_fault().has_value());
+}
+
+// A separate process that holds the tunnel, as the program would.
+struct Holder {
+    pid_t pid = 0;
+    int out = -1;
+
+    explicit Holder(const Args& args) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        std::vector<std::string> argv{OSTREL_TUNNEL_HOLDER};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargv;
+        for (auto& a : argv) cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        if (::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, cargv.data(), environ) != 0) pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        out = fds[0];
+    }
+    ~Holder() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            (void)wait();
+        }
+        if (out >= 0) ::close(out);
+    }
+    // The next line it prints, waiting at most 20 s.
+    std::string line() {
+        std::string text;
+        char c = 0;
+        while (text.empty() || text.back() != '\n') {
+            pollfd p{out, POLLIN, 0};
+            if (::poll(&p, 1, 20000) <= 0 || ::read(out, &c, 1) != 1) return text;
+            text.push_back(c);
+        }
+        text.pop_back();
+        return text;
+    }
+    int wait() {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        pid = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
+};
+
+bool record_exists() { return fs::exists(fs::path(std::getenv("PROGRAMDATA")) / "OstrelVPN" / "added-routes"); }
+
+TEST_F(EmbeddedTunnelE2E, QuitSignalsBringTheTunnelDownAndLeaveNothing) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        Holder holder({client_private_, relay_public_, RELAY_IP + ":51820", CLIENT_TUNNEL_IP + "/32",
+                       CLIENT_TUNNEL_IP6 + "/128"});
+        ASSERT_EQ(holder.line(), "up");
+        EXPECT_TRUE(adapter_exists());
+        EXPECT_TRUE(record_exists());
+        EXPECT_NE(client_routes().find(RELAY_IP + " via"), std::string::npos);
+        ::kill(holder.pid, signal);
+        EXPECT_EQ(holder.line(), "down");
+        EXPECT_EQ(holder.wait(), 0) << "signal " << signal;
+        expect_nothing_left();
+        EXPECT_FALSE(record_exists());
+    }
+}
+
+TEST_F(EmbeddedTunnelE2E, WhatAKilledRunLeftIsRemovedAtTheNextStart) {
+    Holder holder({client_private_, relay_public_, RELAY_IP + ":51820", CLIENT_TUNNEL_IP + "/32"});
+    ASSERT_EQ(holder.line(), "up");
+    ::kill(holder.pid, SIGKILL);
+    EXPECT_EQ(holder.wait(), -SIGKILL);
+    // The adapter went with the process; the relay route and its record stayed.
+    EXPECT_NE(client_routes().find(RELAY_IP + " via"), std::string::npos);
+    EXPECT_TRUE(record_exists());
+
+    Holder next({"clean"});
+    EXPECT_EQ(next.wait(), 0);
+    expect_nothing_left();
+    EXPECT_FALSE(record_exists());
+}
+
 TEST_F(EmbeddedTunnelE2E, FailedStartsLeaveNothingBehind) {
     TunnelConfig bad_key = config();
     bad_key.private_key = "not a key";
@@ -295,6 +602,17 @@ TEST_F(EmbeddedTunnelE2E, FailedStartsLeaveNothingBehind) {
     must("ip", {"route", "del", "128.0.0.0/1", "via", ROUTER_CLIENT_SIDE, "metric", "1"});
     ASSERT_FALSE(blocked.ok());
     EXPECT_EQ(blocked.error(), "RTNETLINK answers: File exists");
+    expect_nothing_left();
+
+    // Without a gateway the relay's own datagrams would loop into the tunnel: no start.
+    // (The relay stays reachable through a route of its own network.)
+    must("ip", {"route", "del", "default", "via", ROUTER_CLIENT_SIDE});
+    must("ip", {"route", "add", "10.99.2.0/24", "via", ROUTER_CLIENT_SIDE});
+    const auto no_gateway = tunnel_up(config());
+    must("ip", {"route", "del", "10.99.2.0/24", "via", ROUTER_CLIENT_SIDE});
+    must("ip", {"route", "add", "default", "via", ROUTER_CLIENT_SIDE});
+    ASSERT_FALSE(no_gateway.ok());
+    EXPECT_EQ(no_gateway.error(), "no route to the relay " + RELAY_IP + ": the default gateway was not found");
     expect_nothing_left();
 }
 

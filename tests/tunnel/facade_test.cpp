@@ -42,6 +42,7 @@ struct FakePaths {
     Status<> service_down_result = ok_status();
     TunnelStats service_figures{5, 1, 2};
     TunnelStats embedded_figures{std::nullopt, 3, 4};
+    std::optional<std::string> embedded_gave_up;
 
     void note(std::string call) {
         std::lock_guard lock(mutex);
@@ -75,6 +76,7 @@ struct FakePaths {
             },
             [this] { return embedded_is_running; },
             [this] { return embedded_figures; },
+            [this] { return embedded_gave_up; },
         };
     }
 };
@@ -152,6 +154,7 @@ TEST(TunnelFacade, StatusAndStatsTables) {
         bool embedded, wireguard, service;
         TunnelStatus status;
         TunnelStats stats;
+        std::optional<std::string> fault = std::nullopt;
     };
     const TunnelStats none{};
     const TunnelStats embedded{std::nullopt, 3, 4};
@@ -164,6 +167,8 @@ TEST(TunnelFacade, StatusAndStatsTables) {
         {"system", false, true, true, TunnelStatus::ServiceUp, service},
         {nullptr, false, true, false, TunnelStatus::Down, service},
         {nullptr, false, false, true, TunnelStatus::Down, none},
+        // An embedded tunnel whose pumps gave up is down, with its reason.
+        {nullptr, true, false, false, TunnelStatus::Down, embedded, "the tunnel adapter failed: gone"},
     };
     for (const auto& c : cases) {
         ScopedEnv env("OSTREL_TUNNEL", c.mode);
@@ -171,9 +176,11 @@ TEST(TunnelFacade, StatusAndStatsTables) {
         fake.embedded_is_running = c.embedded;
         fake.wireguard = c.wireguard;
         fake.service_is_running = c.service;
+        fake.embedded_gave_up = c.fault;
         TunnelFacade facade(fake.paths());
         EXPECT_EQ(facade.status(), c.status);
         EXPECT_EQ(facade.stats(), c.stats);
+        EXPECT_EQ(facade.fault(), c.fault);
         EXPECT_TRUE(fake.taken().empty());
     }
 }

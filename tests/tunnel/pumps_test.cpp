@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -79,24 +80,29 @@ class ScriptedAdapter final : public TunDevice {
 public:
     Result<std::string> interface_name() const override { return std::string("ostrel"); }
     Result<std::uint32_t> interface_index() const override { return std::uint32_t{1}; }
-    Wait wait_readable() override {
+    WaitResult wait_readable() override {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return woken_ || !incoming_.empty(); });
+        if (!woken_) ++readable_waits_;
         return woken_ ? Wait::Woken : Wait::Readable;
+    }
+    int readable_waits() {
+        std::lock_guard lock(mutex_);
+        return readable_waits_;
     }
     void wake() override {
         std::lock_guard lock(mutex_);
         woken_ = true;
         changed_.notify_all();
     }
-    std::size_t read_packet(std::span<std::uint8_t> buffer) override {
+    PacketIo read_packet(std::span<std::uint8_t> buffer) override {
         std::lock_guard lock(mutex_);
-        if (incoming_.empty()) return 0;
+        if (incoming_.empty()) return PacketIo::nothing();
         const Bytes p = incoming_.front();
         incoming_.pop_front();
-        if (p.size() > buffer.size()) return 0;  // dropped, as the device layer does
+        if (p.size() > buffer.size()) return PacketIo::dropped();  // as the device layer does
         std::copy(p.begin(), p.end(), buffer.begin());
-        return p.size();
+        return PacketIo::packet(p.size());
     }
     Status<> write_packet(std::span<const std::uint8_t> packet) override {
         std::lock_guard lock(mutex_);
@@ -122,6 +128,69 @@ private:
     std::deque<Bytes> incoming_;
     std::vector<std::string> written_;
     bool woken_ = false;
+    int readable_waits_ = 0;
+};
+
+// An adapter whose waits (or reads) fail `failures` times (a negative count: for ever), then
+// offers one packet "p" and nothing more.
+class FailingAdapter final : public TunDevice {
+public:
+    FailingAdapter(bool wait_fails, int failures) : wait_fails_(wait_fails), failures_(failures) {}
+    Result<std::string> interface_name() const override { return std::string("ostrel"); }
+    Result<std::uint32_t> interface_index() const override { return std::uint32_t{1}; }
+    WaitResult wait_readable() override {
+        std::unique_lock lock(mutex_);
+        ++waits_;
+        if (wait_fails_ && take_failure()) return {Wait::Failed, "gone"};
+        changed_.wait(lock, [&] { return woken_ || !delivered_; });
+        return woken_ ? Wait::Woken : Wait::Readable;
+    }
+    void wake() override {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+        changed_.notify_all();
+    }
+    PacketIo read_packet(std::span<std::uint8_t> buffer) override {
+        std::lock_guard lock(mutex_);
+        if (!wait_fails_ && take_failure()) return PacketIo::failed("gone");
+        if (delivered_) return PacketIo::nothing();
+        delivered_ = true;
+        buffer[0] = 'p';
+        return PacketIo::packet(1);
+    }
+    Status<> write_packet(std::span<const std::uint8_t>) override { return ok_status(); }
+    int waits() {
+        std::lock_guard lock(mutex_);
+        return waits_;
+    }
+
+private:
+    bool take_failure() {
+        if (failures_ == 0) return false;
+        if (failures_ > 0) --failures_;
+        return true;
+    }
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool wait_fails_;
+    int failures_;
+    bool delivered_ = false;
+    bool woken_ = false;
+    int waits_ = 0;
+};
+
+// A socket whose receives fail for good, as after its network went away.
+class BrokenSocket final : public UdpSocket {
+public:
+    Status<> connect(const SocketAddress&) override { return ok_status(); }
+    Status<> set_read_timeout(std::chrono::milliseconds) override { return ok_status(); }
+    Status<> ignore_unreachable_reports() override { return ok_status(); }
+    Status<> send(std::span<const std::uint8_t>) override { return ok_status(); }
+    PacketIo receive(std::span<std::uint8_t>) override {
+        ++receives;
+        return PacketIo::failed("Bad file descriptor (os error 9)");
+    }
+    std::atomic<int> receives{0};
 };
 
 // The relay's end: a plain loopback socket.
@@ -172,15 +241,17 @@ TEST(Pumps, CarryPacketsBothWaysAndStopOnTheFlag) {
     auto stop = std::make_shared<std::atomic<bool>>(false);
 
     std::vector<std::thread> threads;
-    threads.emplace_back(outbound_pump, stop, adapter, engine, socket);
-    threads.emplace_back(inbound_pump, stop, socket, engine, adapter);
+    auto fault = std::make_shared<TunnelFault>();
+    threads.emplace_back(outbound_pump, stop, adapter, engine, socket, fault);
+    threads.emplace_back(inbound_pump, stop, socket, engine, adapter, fault);
     threads.emplace_back(timer_thread, stop, engine, socket);
 
     // Outbound: a packet too long for the buffer and one the engine refuses are dropped; the
-    // pump goes on with the next.
+    // pump goes on with the next, in the same drain.
     adapter->offer({Bytes(PACKET_BUFFER_SIZE + 1, 'x'), bytes("bad"), bytes("p1"), bytes("p2")});
     EXPECT_EQ(relay.receive(), "Ep1");
     EXPECT_EQ(relay.receive(), "Ep2");
+    EXPECT_EQ(adapter->readable_waits(), 1);
 
     // Inbound: the answer to a handshake, then everything the engine had queued, in order.
     relay.send("H");
@@ -199,6 +270,70 @@ TEST(Pumps, CarryPacketsBothWaysAndStopOnTheFlag) {
     stop->store(true);
     adapter->wake();
     for (auto& t : threads) t.join();
+    EXPECT_FALSE(fault->text().has_value());
+}
+
+std::shared_ptr<SharedEngine> scripted_engine() {
+    auto engine = std::make_shared<SharedEngine>();
+    engine->engine = std::make_unique<ScriptedEngine>();
+    return engine;
+}
+
+// Nothing but the pumps themselves stops them here: a pump that spun or never gave up would
+// hang the test.
+TEST(Pumps, AnAdapterThatFailsForGoodIsGivenUpAfterBackingOff) {
+    for (const bool wait_fails : {true, false}) {
+        Relay relay;
+        auto made = UdpSocket::bind_any(false);
+        ASSERT_TRUE(made.ok());
+        std::shared_ptr<UdpSocket> socket = std::move(*made);
+        ASSERT_TRUE(socket->connect(relay.address()).ok());
+        ASSERT_TRUE(socket->set_read_timeout(TIMER_TICK).ok());
+        auto adapter = std::make_shared<FailingAdapter>(wait_fails, -1);
+        auto stop = std::make_shared<std::atomic<bool>>(false);
+        auto fault = std::make_shared<TunnelFault>();
+        std::thread outbound(outbound_pump, stop, adapter, scripted_engine(), socket, fault);
+        std::thread inbound(inbound_pump, stop, socket, scripted_engine(), adapter, fault);
+        outbound.join();
+        inbound.join();
+        EXPECT_TRUE(stop->load());
+        EXPECT_EQ(fault->text(), "the tunnel adapter failed: gone");
+        // One wait per failure, with a pause between them: no spinning.
+        EXPECT_EQ(adapter->waits(), FAULT_LIMIT) << wait_fails;
+    }
+}
+
+TEST(Pumps, AFewFailuresInARowAreRiddenOut) {
+    for (const bool wait_fails : {true, false}) {
+        Relay relay;
+        auto made = UdpSocket::bind_any(false);
+        ASSERT_TRUE(made.ok());
+        std::shared_ptr<UdpSocket> socket = std::move(*made);
+        ASSERT_TRUE(socket->connect(relay.address()).ok());
+        auto adapter = std::make_shared<FailingAdapter>(wait_fails, FAULT_LIMIT - 1);
+        auto stop = std::make_shared<std::atomic<bool>>(false);
+        auto fault = std::make_shared<TunnelFault>();
+        std::thread outbound(outbound_pump, stop, adapter, scripted_engine(), socket, fault);
+        EXPECT_EQ(relay.receive(), "Ep") << wait_fails;
+        stop->store(true);
+        adapter->wake();
+        outbound.join();
+        EXPECT_FALSE(fault->text().has_value());
+    }
+}
+
+TEST(Pumps, ASocketThatFailsForGoodIsGivenUpAndTheOutboundPumpWoken) {
+    auto socket = std::make_shared<BrokenSocket>();
+    auto adapter = std::make_shared<ScriptedAdapter>();
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    auto fault = std::make_shared<TunnelFault>();
+    auto engine = scripted_engine();
+    std::thread outbound(outbound_pump, stop, adapter, engine, socket, fault);
+    std::thread inbound(inbound_pump, stop, socket, engine, adapter, fault);
+    inbound.join();
+    outbound.join();  // woken out of its wait
+    EXPECT_EQ(fault->text(), "the connection to the relay failed: Bad file descriptor (os error 9)");
+    EXPECT_EQ(socket->receives.load(), FAULT_LIMIT);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,9 @@ public:
     explicit FakeAdapter(Result<std::uint32_t> index) : index_(std::move(index)) {}
     Result<std::string> interface_name() const override { return std::string("ostrel"); }
     Result<std::uint32_t> interface_index() const override { return index_; }
-    Wait wait_readable() override { return Wait::Failed; }
+    WaitResult wait_readable() override { return {Wait::Failed, "not used"}; }
     void wake() override {}
-    std::size_t read_packet(std::span<std::uint8_t>) override { return 0; }
+    PacketIo read_packet(std::span<std::uint8_t>) override { return PacketIo::nothing(); }
     Status<> write_packet(std::span<const std::uint8_t>) override { return ok_status(); }
 
 private:
@@ -50,14 +51,19 @@ private:
 CommandOutput exited(int code, std::string out, std::string err) { return CommandOutput{code, std::move(out), std::move(err)}; }
 
 const std::string GATEWAY = "powershell|-NoProfile|-NonInteractive|-Command|" + QUERY;
+const std::string GATEWAY_V6 = "powershell|-NoProfile|-NonInteractive|-Command|" + std::string(GATEWAY_QUERY_V6);
+const std::string PIN = "route|add|192.0.2.7|mask|255.255.255.255|192.168.1.1|metric|1";
+const std::string UNPIN = "route|delete|192.0.2.7|mask|255.255.255.255|192.168.1.1";
 const std::string HALF_1 = "netsh|interface|ipv4|add|route|prefix=0.0.0.0/1|interface=12|metric=1|store=active";
 const std::string HALF_2 = "netsh|interface|ipv4|add|route|prefix=128.0.0.0/1|interface=12|metric=1|store=active";
-const std::vector<std::string> DOWN_LINES{
-    "route|delete|192.0.2.7",
-    "netsh|interface|ipv4|delete|route|prefix=0.0.0.0/1|interface=12|store=active",
-    "netsh|interface|ipv4|delete|route|prefix=128.0.0.0/1|interface=12|store=active",
-    "netsh|interface|ipv4|set|dnsservers|name=12|dhcp",
-};
+const std::string HALF_3 = "netsh|interface|ipv6|add|route|prefix=::/1|interface=12|metric=1|store=active";
+const std::string HALF_4 = "netsh|interface|ipv6|add|route|prefix=8000::/1|interface=12|metric=1|store=active";
+const std::string DEL_1 = "netsh|interface|ipv4|delete|route|prefix=0.0.0.0/1|interface=12|store=active";
+const std::string DEL_2 = "netsh|interface|ipv4|delete|route|prefix=128.0.0.0/1|interface=12|store=active";
+const std::string DEL_3 = "netsh|interface|ipv6|delete|route|prefix=::/1|interface=12|store=active";
+const std::string DEL_4 = "netsh|interface|ipv6|delete|route|prefix=8000::/1|interface=12|store=active";
+const std::string DNS_V4_DOWN = "netsh|interface|ipv4|set|dnsservers|name=12|dhcp";
+const std::string DNS_V6_DOWN = "netsh|interface|ipv6|set|dnsservers|name=12|dhcp";
 
 TEST(RunCommand, OutputAndFailureTexts) {
     struct Case {
@@ -69,6 +75,7 @@ TEST(RunCommand, OutputAndFailureTexts) {
         {exited(1, "", "first\r\n  The object already exists.  \r\n \r\n\n"), "The object already exists."},
         {exited(1, "only stdout", " \r\n\t\n"), "netsh interface ipv4 add route prefix=0.0.0.0/1 interface=12 metric=1 store=active failed"},
         {CommandOutput{std::nullopt, "", ""}, "netsh interface ipv4 add route prefix=0.0.0.0/1 interface=12 metric=1 store=active failed"},
+        {CommandOutput{std::nullopt, "", "late\r\n", std::chrono::seconds(10)}, "netsh did not finish in 10 s"},
         {fail(std::string("No such file or directory (os error 2)")), "netsh : No such file or directory (os error 2)"},
     };
     for (const auto& c : cases) {
@@ -80,54 +87,80 @@ TEST(RunCommand, OutputAndFailureTexts) {
     }
 }
 
-TEST(EmbeddedRoutes, UpRunsTheWindowsCommandsInOrder) {
+TEST(EmbeddedRoutes, UpRoutesBothFamiliesAndDownUndoesIt) {
     RecordingRunner rec;
     rec.answers.emplace(GATEWAY, exited(0, " 192.168.1.1\r\n", ""));
-    rec.answers.emplace("route|add|192.0.2.7|mask|255.255.255.255|192.168.1.1|metric|1",
-                        exited(1, "", "The object already exists."));  // ignored
     FakeAdapter adapter(12u);
-    const auto routes = embedded_routes_up(adapter, *IpAddress::parse("192.0.2.7"),
-                                           {"10.64.0.1", "fda8:75e8:355::1", " 10.0.0.9", "10.64.0.2", "10.64.0.3"},
-                                           rec.runner());
+    const auto routes = embedded_routes_up(
+        adapter, *IpAddress::parse("192.0.2.7"),
+        {"10.64.0.1", "fda8:75e8:355::1", " 10.0.0.9", "10.64.0.2", "10.64.0.3", "fda8::2"}, rec.runner());
     ASSERT_TRUE(routes.ok()) << routes.error();
     EXPECT_EQ(routes->if_index, 12u);
     EXPECT_EQ(routes->relay.text(), "192.0.2.7");
     EXPECT_THAT(rec.lines,
-                ElementsAre(GATEWAY, "route|add|192.0.2.7|mask|255.255.255.255|192.168.1.1|metric|1", HALF_1, HALF_2,
+                ElementsAre(GATEWAY, PIN, HALF_1, HALF_2, HALF_3, HALF_4,
                             "netsh|interface|ipv4|set|dnsservers|name=12|static|10.64.0.1|primary|validate=no",
                             "netsh|interface|ipv4|add|dnsservers|name=12|10.64.0.2|index=2|validate=no",
-                            "netsh|interface|ipv4|add|dnsservers|name=12|10.64.0.3|index=3|validate=no"));
+                            "netsh|interface|ipv4|add|dnsservers|name=12|10.64.0.3|index=3|validate=no",
+                            "netsh|interface|ipv6|set|dnsservers|name=12|static|fda8:75e8:355::1|primary|validate=no",
+                            "netsh|interface|ipv6|add|dnsservers|name=12|fda8::2|index=2|validate=no"));
 
     rec.lines.clear();
     embedded_routes_down(*routes, rec.runner());
-    EXPECT_THAT(rec.lines, ElementsAreArray(DOWN_LINES));
+    EXPECT_THAT(rec.lines, ElementsAre(UNPIN, DEL_1, DEL_2, DEL_3, DEL_4, DNS_V4_DOWN, DNS_V6_DOWN));
 }
 
-TEST(EmbeddedRoutes, NoGatewayMeansNoRelayRoute) {
-    for (const auto& answer : {Result<CommandOutput>(exited(0, "0.0.0.0\r\n", "")),
-                               Result<CommandOutput>(exited(0, " \r\n", "")),
-                               Result<CommandOutput>(exited(1, "192.168.1.1", "")),
-                               Result<CommandOutput>(fail(std::string("not found")))}) {
+TEST(EmbeddedRoutes, WithoutTheRelayRouteTheStartFailsAndSetsNothing) {
+    struct Case {
+        Result<CommandOutput> query;
+        std::optional<Result<CommandOutput>> pin;
+        std::string error;
+    };
+    const std::string no_gateway = "no route to the relay 192.0.2.7: the default gateway was not found";
+    const Case cases[] = {
+        {exited(0, "0.0.0.0\r\n", ""), std::nullopt, no_gateway},
+        {exited(0, " \r\n", ""), std::nullopt, no_gateway},
+        {exited(1, "192.168.1.1", ""), std::nullopt, no_gateway},
+        {fail(std::string("powershell did not finish in 20 s")), std::nullopt, no_gateway},
+        {exited(0, "192.168.1.1", ""), exited(1, "", "The route addition failed: Access is denied.\r\n"),
+         "pinning the route to the relay 192.0.2.7: The route addition failed: Access is denied."},
+    };
+    for (const auto& c : cases) {
         RecordingRunner rec;
-        rec.answers.emplace(GATEWAY, answer);
+        rec.answers.emplace(GATEWAY, c.query);
+        if (c.pin) rec.answers.emplace(PIN, *c.pin);
         FakeAdapter adapter(12u);
-        ASSERT_TRUE(embedded_routes_up(adapter, *IpAddress::parse("192.0.2.7"), {"fda8:75e8:355::1"}, rec.runner()));
-        EXPECT_THAT(rec.lines, ElementsAre(GATEWAY, HALF_1, HALF_2));
+        const auto routes = embedded_routes_up(adapter, *IpAddress::parse("192.0.2.7"), {"10.64.0.1"}, rec.runner());
+        ASSERT_FALSE(routes.ok());
+        EXPECT_EQ(routes.error(), c.error);
+        // Nothing but the query and the attempt: no route into the adapter, nothing to undo.
+        const std::vector<std::string> tried = c.pin ? std::vector{GATEWAY, PIN} : std::vector{GATEWAY};
+        EXPECT_EQ(rec.lines, tried);
     }
+}
+
+TEST(EmbeddedRoutes, RelayRouteThatWasThereBeforeStays) {
+    RecordingRunner rec;
+    rec.answers.emplace(GATEWAY, exited(0, "192.168.1.1", ""));
+    rec.answers.emplace(PIN, exited(1, "", "The route addition failed: The object already exists.\r\n"));
+    FakeAdapter adapter(12u);
+    const auto routes = embedded_routes_up(adapter, *IpAddress::parse("192.0.2.7"), {}, rec.runner());
+    ASSERT_TRUE(routes.ok()) << routes.error();
+    EXPECT_FALSE(routes->pinned.has_value());
+    rec.lines.clear();
+    embedded_routes_down(*routes, rec.runner());
+    EXPECT_THAT(rec.lines, ElementsAre(DEL_1, DEL_2, DEL_3, DEL_4, DNS_V4_DOWN, DNS_V6_DOWN));
 }
 
 TEST(EmbeddedRoutes, FailedHalfRouteUndoesWhatWasSet) {
     RecordingRunner rec;
     rec.answers.emplace(GATEWAY, exited(0, "192.168.1.1", ""));
-    rec.answers.emplace(HALF_2, exited(1, "", "Element not found.\r\n\r\n"));
+    rec.answers.emplace(HALF_4, exited(1, "", "Element not found.\r\n\r\n"));
     FakeAdapter adapter(12u);
     const auto routes = embedded_routes_up(adapter, *IpAddress::parse("192.0.2.7"), {"10.64.0.1"}, rec.runner());
     ASSERT_FALSE(routes.ok());
     EXPECT_EQ(routes.error(), "Element not found.");
-    EXPECT_THAT(rec.lines,
-                ElementsAre(GATEWAY, "route|add|192.0.2.7|mask|255.255.255.255|192.168.1.1|metric|1", HALF_1, HALF_2,
-                            "netsh|interface|ipv4|delete|route|prefix=0.0.0.0/1|interface=12|store=active",
-                            "route|delete|192.0.2.7"));
+    EXPECT_THAT(rec.lines, ElementsAre(GATEWAY, PIN, HALF_1, HALF_2, HALF_3, HALF_4, DEL_1, DEL_2, DEL_3, UNPIN));
 }
 
 TEST(EmbeddedRoutes, UnreadableIndexRunsNothing) {
@@ -139,14 +172,27 @@ TEST(EmbeddedRoutes, UnreadableIndexRunsNothing) {
     EXPECT_TRUE(rec.lines.empty());
 }
 
-TEST(EmbeddedRoutes, IpV6RelayInStandardForm) {
+TEST(EmbeddedRoutes, IpV6RelayIsPinnedThroughTheIpV6Gateway) {
     RecordingRunner rec;
-    rec.answers.emplace(GATEWAY, exited(0, "192.168.1.1", ""));
-    FakeAdapter adapter(3u);
-    const auto routes =
-        embedded_routes_up(adapter, *IpAddress::parse("2001:0db8:0:0::0001"), {}, rec.runner());
-    ASSERT_TRUE(routes.ok());
-    EXPECT_EQ(rec.lines[1], "route|add|2001:db8::1|mask|255.255.255.255|192.168.1.1|metric|1");
+    rec.answers.emplace(GATEWAY_V6, exited(0, "fe80::0001 7\r\n", ""));
+    FakeAdapter adapter(12u);
+    const auto routes = embedded_routes_up(adapter, *IpAddress::parse("2001:0db8:0:0::0001"), {}, rec.runner());
+    ASSERT_TRUE(routes.ok()) << routes.error();
+    const std::string pin =
+        "netsh|interface|ipv6|add|route|prefix=2001:db8::1/128|interface=7|nexthop=fe80::1|metric=1|store=active";
+    EXPECT_THAT(rec.lines, ElementsAre(GATEWAY_V6, pin, HALF_1, HALF_2, HALF_3, HALF_4));
+    rec.lines.clear();
+    embedded_routes_down(*routes, rec.runner());
+    EXPECT_EQ(rec.lines.front(),
+              "netsh|interface|ipv6|delete|route|prefix=2001:db8::1/128|interface=7|nexthop=fe80::1|store=active");
+
+    // A next hop without its interface, or the unspecified one, is no gateway.
+    for (const char* out : {"fe80::1\r\n", ":: 7\r\n", "fe80::1 x\r\n", "10.0.0.1 7\r\n"}) {
+        RecordingRunner none;
+        none.answers.emplace(GATEWAY_V6, exited(0, out, ""));
+        EXPECT_FALSE(embedded_routes_up(adapter, *IpAddress::parse("2001:db8::1"), {}, none.runner())) << out;
+        EXPECT_THAT(none.lines, ElementsAre(GATEWAY_V6)) << out;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 //   bytes                   writes an invalid UTF-8 byte
 //   env NAME                prints the variable's value, or "<unset>"
 //   window TITLE            shows a top-level window with that title until it is closed
+//   hang FILE               starts a copy of itself that sleeps for ever holding both outputs,
+//                           writes that copy's process id to FILE and "partial", then sleeps
+//   sleep                   sleeps for ever
 // With OSTREL_TEST_LOG set it stands in for wireguard.exe or wg.exe instead: it appends its
 // arguments to that file, prints OSTREL_TEST_STDOUT and OSTREL_TEST_STDERR, and exits with
 // OSTREL_TEST_EXIT.
@@ -140,5 +143,22 @@ int main(int narrow_argc, char** narrow_argv) {
         return 0;
     }
     if (mode == L"window" && args.size() == 3) return show_window(args[2]);
+    if (mode == L"sleep") Sleep(INFINITE);
+    if (mode == L"hang" && args.size() == 3) {
+        wchar_t self[MAX_PATH];
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring line = L"\"" + std::wstring(self) + L"\" sleep";
+        STARTUPINFOW info{};
+        info.cb = sizeof(info);
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &info, &process)) return 2;
+        const std::string pid = std::to_string(process.dwProcessId);
+        HANDLE file = CreateFileW(args[2].c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD done = 0;
+        WriteFile(file, pid.data(), static_cast<DWORD>(pid.size()), &done, nullptr);
+        CloseHandle(file);
+        write(STD_OUTPUT_HANDLE, "partial");
+        Sleep(INFINITE);
+    }
     return 100;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -18,11 +19,13 @@
 #include "platform/os_error.h"
 #include "platform/process_runner.h"
 #include "platform/protected_file.h"
+#include "platform/quit_signals.h"
 #include "platform/random_bytes.h"
 #include "platform/self_process.h"
 #include "platform/service_query.h"
 #include "platform/tun_device.h"
 #include "platform/udp_socket.h"
+#include "platform/windows/console_events.h"
 #include "windows/child.h"
 
 namespace ostrel {
@@ -134,6 +137,45 @@ TEST(RunCommand, ChildrenStartedAtOnceDoNotHoldEachOthersPipes) {
     EXPECT_TRUE(long_child_still_running);
     ASSERT_TRUE(long_run && *long_run);
     EXPECT_EQ((*long_run)->out, "ready\n");
+}
+
+TEST(RunCommand, ProgramPastItsDeadlineIsKilledWithItsChildren) {
+    const auto pid_file = fresh_temp_dir("ostrel-hang") / "pid";
+    const auto started = std::chrono::steady_clock::now();
+    auto run = run_command(child_program(), {"hang", pid_file.string()}, std::chrono::milliseconds(1500));
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(run) << run.error();
+    EXPECT_EQ(run->timed_out, std::chrono::milliseconds(1500));
+    EXPECT_FALSE(run->exit_code.has_value());
+    EXPECT_EQ(run->out, "partial");
+    EXPECT_LT(took, std::chrono::seconds(30));  // it returned at all: the grandchild held the pipes
+    DWORD pid = 0;
+    std::ifstream(pid_file) >> pid;
+    ASSERT_NE(pid, 0u);
+    // The process it started went with it.
+    HANDLE grandchild = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (grandchild != nullptr) {
+        EXPECT_EQ(WaitForSingleObject(grandchild, 5000), WAIT_OBJECT_0);
+        CloseHandle(grandchild);
+    }
+    EXPECT_EQ(deadline_text("netsh", std::chrono::seconds(10)), "netsh did not finish in 10 s");
+}
+
+// Wine cannot raise a console control event (GenerateConsoleCtrlEvent fails there): the
+// installed handler is called as the system would call it.
+TEST(QuitSignals, ConsoleEventsRunTheQuitPath) {
+    std::mutex mutex;
+    int calls = 0;
+    ASSERT_TRUE(route_quit_signals([&] {
+        std::lock_guard lock(mutex);
+        ++calls;
+    }));
+    EXPECT_FALSE(route_quit_signals([] {})) << "installed once";
+    EXPECT_TRUE(win::on_console_event(CTRL_C_EVENT));
+    EXPECT_TRUE(win::on_console_event(CTRL_BREAK_EVENT));
+    EXPECT_FALSE(win::on_console_event(3));  // no event of the system's: left to the next handler
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(calls, 2);
 }
 
 TEST(RunCommand, FindsSystemProgramsInSystem32) {
@@ -426,10 +468,15 @@ public:
         setsockopt(s_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limit_ms), sizeof(limit_ms));
     }
     ~LoopbackPeer() {
-        closesocket(s_);
+        if (s_ != INVALID_SOCKET) closesocket(s_);
         WSACleanup();
     }
     SocketAddress address() const { return {*IpAddress::parse("127.0.0.1"), port_}; }
+    // Frees the port: nobody listens on it any more.
+    void close() {
+        closesocket(s_);
+        s_ = INVALID_SOCKET;
+    }
     // Receives one datagram and sends `reply` back to its sender.
     std::string answer(const std::string& reply) {
         char buffer[2048];
@@ -461,16 +508,14 @@ TEST(UdpSocket, ExchangesDatagramsWithAConnectedPeer) {
     EXPECT_EQ(peer.answer("handshake response"), "handshake initiation");
     std::vector<std::uint8_t> buffer(64);
     auto n = (*socket)->receive(buffer);
-    ASSERT_TRUE(n) << n.error();
-    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(*n)), "handshake response");
+    ASSERT_EQ(n.kind, PacketIo::Kind::Packet) << n.error;
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n.length)), "handshake response");
 
-    // A datagram larger than the buffer is refused, not cut short.
+    // A datagram larger than the buffer is dropped, not cut short.
     ASSERT_TRUE((*socket)->send(bytes_of("x")));
     peer.answer(std::string(100, 'y'));
     std::vector<std::uint8_t> small(10);
-    auto cut = (*socket)->receive(small);
-    ASSERT_FALSE(cut);
-    EXPECT_EQ(cut.error(), "datagram larger than the buffer");
+    EXPECT_EQ((*socket)->receive(small).kind, PacketIo::Kind::Dropped);
 }
 
 TEST(UdpSocket, AReadEndsAtItsTimeOut) {
@@ -480,9 +525,23 @@ TEST(UdpSocket, AReadEndsAtItsTimeOut) {
     ASSERT_TRUE((*socket)->connect(peer.address()));
     ASSERT_TRUE((*socket)->set_read_timeout(std::chrono::milliseconds(50)));
     std::vector<std::uint8_t> buffer(64);
-    auto n = (*socket)->receive(buffer);
-    ASSERT_FALSE(n);
-    EXPECT_EQ(n.error(), os_error_text(WSAETIMEDOUT));
+    EXPECT_EQ((*socket)->receive(buffer).kind, PacketIo::Kind::Nothing);
+}
+
+TEST(UdpSocket, AnUnreachablePortIsNoFailureOfTheSocket) {
+    // A port nobody listens on: the "port unreachable" answer must not end up as a read error.
+    LoopbackPeer closed;
+    const SocketAddress nobody = closed.address();
+    auto socket = UdpSocket::bind_any(false);
+    ASSERT_TRUE(socket) << socket.error();
+    ASSERT_TRUE((*socket)->connect(nobody));
+    ASSERT_TRUE((*socket)->set_read_timeout(std::chrono::milliseconds(200)));
+    ASSERT_TRUE((*socket)->ignore_unreachable_reports());
+    closed.close();
+    ASSERT_TRUE((*socket)->send(bytes_of("anyone?")));
+    std::vector<std::uint8_t> buffer(64);
+    const PacketIo first = (*socket)->receive(buffer);
+    EXPECT_EQ(first.kind, PacketIo::Kind::Nothing) << first.error;
 }
 
 TEST(UdpSocket, BindsBothFamilies) {

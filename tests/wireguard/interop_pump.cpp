@@ -66,8 +66,10 @@ void outbound(Shared& s) {
     while (!s.stop) {
         if (s.tun->wait_readable() != ostrel::TunDevice::Wait::Readable) continue;
         while (!s.stop) {
-            const std::size_t n = s.tun->read_packet(packet);
-            if (n == 0) break;
+            const ostrel::PacketIo read = s.tun->read_packet(packet);
+            if (read.kind == ostrel::PacketIo::Kind::Dropped) continue;
+            if (read.kind != ostrel::PacketIo::Kind::Packet) break;
+            const std::size_t n = read.length;
             std::lock_guard guard(s.lock);
             const EngineOutput o = s.engine->encapsulate(std::span(packet).first(n), out);
             if (o.kind == Kind::WriteToNetwork) s.send(o.data);

@@ -4,9 +4,11 @@
 #include <net/if.h>
 #include <poll.h>
 #include <spawn.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -16,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "common/utf8.h"
 #include "platform/os_error.h"
@@ -62,17 +65,22 @@ Result<int> open_pipe(Pipe& pipe) {
     return 0;
 }
 
-// Reads both outputs at once until both are closed; one after the other could deadlock on a
-// full pipe.
-void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+using Clock = std::chrono::steady_clock;
+
+// Reads both outputs at once until both are closed or the deadline passes; one after the other
+// could deadlock on a full pipe. Whether both were closed in time.
+bool drain(int out_fd, int err_fd, std::string& out, std::string& err, Clock::time_point deadline) {
     std::array<pollfd, 2> fds{{{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}}};
     std::array<std::string*, 2> sinks{&out, &err};
     char buffer[4096];
     int open = 2;
     while (open > 0) {
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::min<long long>(left, INT_MAX)));
+        if (ready < 0) {
             if (errno == EINTR) continue;
-            return;
+            return true;
         }
         for (std::size_t i = 0; i < fds.size(); ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
@@ -85,11 +93,31 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
             }
         }
     }
+    return true;
 }
 
-// Starts `program` (searched on PATH when it has no "/") with input from /dev/null, both
-// outputs captured, no shell; waits for it.
-Result<CommandOutput> spawn_and_wait(const std::string& program, const Args& args) {
+// Waits for the child; at the deadline it is killed with its whole process group.
+std::optional<int> wait_for_exit(pid_t pid, Clock::time_point deadline, bool& killed) {
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, killed ? 0 : WNOHANG);
+        if (done == pid) break;
+        if (done < 0 && errno != EINTR) return std::nullopt;
+        if (done == 0 && Clock::now() >= deadline) {
+            ::kill(-pid, SIGKILL);
+            killed = true;
+        } else if (done == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    if (!killed && WIFEXITED(status)) return WEXITSTATUS(status);
+    return std::nullopt;
+}
+
+// Starts `program` (searched on PATH when it has no "/") in a process group of its own, with
+// input from /dev/null, both outputs captured, no shell; waits for it until the deadline.
+Result<CommandOutput> spawn_and_wait(const std::string& program, const Args& args, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
     Pipe out, err;
     if (auto r = open_pipe(out); !r) return fail(r.error());
     if (auto r = open_pipe(err); !r) return fail(r.error());
@@ -99,6 +127,11 @@ Result<CommandOutput> spawn_and_wait(const std::string& program, const Args& arg
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out.write.get(), 1);
     posix_spawn_file_actions_adddup2(&actions, err.write.get(), 2);
+    // A group of its own, so that a deadline ends the program and everything it started.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -106,20 +139,27 @@ Result<CommandOutput> spawn_and_wait(const std::string& program, const Args& arg
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    const int rc = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = ::posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (rc != 0) return fail(os_error_text(rc));
     out.write.reset();
     err.write.reset();
 
     CommandOutput result;
     std::string raw_out, raw_err;
-    drain(out.read.get(), err.read.get(), raw_out, raw_err);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return fail(last_os_error_text());
+    bool killed = false;
+    if (!drain(out.read.get(), err.read.get(), raw_out, raw_err, deadline)) {
+        ::kill(-pid, SIGKILL);
+        killed = true;
     }
-    if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    result.exit_code = wait_for_exit(pid, deadline, killed);
+    if (killed) {
+        // The group is gone: what it wrote before is kept, nothing more comes.
+        result.timed_out = limit;
+        result.exit_code.reset();
+        drain(out.read.get(), err.read.get(), raw_out, raw_err, Clock::now());
+    }
     result.out = to_valid_utf8(raw_out);
     result.err = to_valid_utf8(raw_err);
     return result;
@@ -159,11 +199,26 @@ std::optional<std::string> resolvectl_program() {
     return std::nullopt;
 }
 
-Result<CommandOutput> run_ip(const Args& args) { return spawn_and_wait(ip_program(), args); }
+// The time left to the stand-ins of the Windows programs, for the programs they run in turn.
+using Limit = std::chrono::milliseconds;
 
-// "powershell" gateway query: the next hop of the IPv4 default route with the lowest metric.
-Result<CommandOutput> default_gateway() {
-    auto shown = run_ip({"-4", "route", "show", "default"});
+Result<CommandOutput> run_ip(const Args& args, Limit limit) { return spawn_and_wait(ip_program(), args, limit); }
+
+std::vector<std::string_view> words_of(std::string_view line) {
+    std::vector<std::string_view> words;
+    for (std::size_t i = 0; i < line.size();) {
+        const auto space = line.find(' ', i);
+        const auto end = space == std::string_view::npos ? line.size() : space;
+        if (end > i) words.push_back(line.substr(i, end - i));
+        i = end + 1;
+    }
+    return words;
+}
+
+// The "powershell" gateway queries: the next hop of the default route of the family with the
+// lowest metric; for IPv6 followed by a space and the index of the interface it lies on.
+Result<CommandOutput> default_gateway(bool v6, Limit limit) {
+    auto shown = run_ip({v6 ? "-6" : "-4", "route", "show", "default"}, limit);
     if (!shown || !shown->succeeded()) return shown;
     std::optional<std::string> best;
     long best_metric = LONG_MAX;
@@ -172,57 +227,66 @@ Result<CommandOutput> default_gateway() {
         const auto nl = rest.find('\n');
         const std::string_view line = rest.substr(0, nl);
         rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
-        std::vector<std::string_view> words;
-        for (std::size_t i = 0; i < line.size();) {
-            const auto space = line.find(' ', i);
-            const auto end = space == std::string_view::npos ? line.size() : space;
-            if (end > i) words.push_back(line.substr(i, end - i));
-            i = end + 1;
-        }
-        std::optional<std::string_view> via;
+        const auto words = words_of(line);
+        std::optional<std::string_view> via, dev;
         long metric = 0;
         for (std::size_t i = 0; i + 1 < words.size(); ++i) {
             if (words[i] == "via") via = words[i + 1];
+            if (words[i] == "dev") dev = words[i + 1];
             if (words[i] == "metric") metric = std::strtol(std::string(words[i + 1]).c_str(), nullptr, 10);
         }
-        if (via && metric < best_metric) {
-            best = std::string(*via);
-            best_metric = metric;
+        if (!via || metric >= best_metric) continue;
+        std::string hop(*via);
+        if (v6) {
+            const unsigned index = dev ? ::if_nametoindex(std::string(*dev).c_str()) : 0;
+            if (index == 0) continue;
+            hop += " " + std::to_string(index);
         }
+        best = std::move(hop);
+        best_metric = metric;
     }
     return CommandOutput{0, best ? *best + "\r\n" : "", ""};
 }
 
-// route add R mask 255.255.255.255 G metric 1 / route delete R
-std::optional<Result<CommandOutput>> route_command(const Args& a) {
+// route add R mask 255.255.255.255 G metric 1 / route delete R [mask 255.255.255.255 G]
+std::optional<Result<CommandOutput>> route_command(const Args& a, Limit limit) {
     if (a.size() == 7 && a[0] == "add" && a[2] == "mask" && a[3] == "255.255.255.255" && a[5] == "metric") {
         const bool v6 = is_ipv6(a[1]);
-        return run_ip({v6 ? "-6" : "-4", "route", "add", a[1] + (v6 ? "/128" : "/32"), "via", a[4], "metric", a[6]});
+        return run_ip({v6 ? "-6" : "-4", "route", "add", a[1] + (v6 ? "/128" : "/32"), "via", a[4], "metric", a[6]}, limit);
     }
-    if (a.size() == 2 && a[0] == "delete") {
+    if ((a.size() == 2 || (a.size() == 5 && a[2] == "mask" && a[3] == "255.255.255.255")) && a[0] == "delete") {
         const bool v6 = is_ipv6(a[1]);
-        return run_ip({v6 ? "-6" : "-4", "route", "del", a[1] + (v6 ? "/128" : "/32")});
+        Args ip{v6 ? "-6" : "-4", "route", "del", a[1] + (v6 ? "/128" : "/32")};
+        if (a.size() == 5) ip.insert(ip.end(), {"via", a[4]});
+        return run_ip(ip, limit);
     }
     return std::nullopt;
 }
 
-// netsh interface ipv4 add|delete route prefix=P interface=I [metric=1] store=active
-std::optional<Result<CommandOutput>> netsh_route(const Args& a) {
-    const bool add = a.size() == 8 && a[2] == "add" && a[6] == "metric=1";
-    const bool del = a.size() == 7 && a[2] == "delete";
-    if (!(add || del) || a[3] != "route" || a.back() != "store=active") return std::nullopt;
+// netsh interface ipv4|ipv6 add route prefix=P interface=I [nexthop=G] metric=1 store=active
+// netsh interface ipv4|ipv6 delete route prefix=P interface=I [nexthop=G] store=active
+std::optional<Result<CommandOutput>> netsh_route(const Args& a, Limit limit) {
+    if (a.size() < 7 || a[3] != "route" || a.back() != "store=active") return std::nullopt;
+    const bool add = a[2] == "add" && a[a.size() - 2] == "metric=1";
+    const bool del = a[2] == "delete";
+    const std::size_t fixed = add ? 8 : 7;  // without the next hop
+    if (!(add || del) || (a.size() != fixed && a.size() != fixed + 1)) return std::nullopt;
     const std::string_view prefix = after(a[4], "prefix=");
     const std::string_view index = after(a[5], "interface=");
-    if (prefix.empty() || index.empty()) return std::nullopt;
+    const std::string_view hop = a.size() == fixed + 1 ? after(a[6], "nexthop=") : std::string_view{};
+    if (prefix.empty() || index.empty() || (a.size() == fixed + 1 && hop.empty())) return std::nullopt;
     const auto name = interface_name(index);
     if (!name) return Result<CommandOutput>(failed_with("Element not found."));
-    if (add) return run_ip({"-4", "route", "add", std::string(prefix), "dev", *name, "metric", "1"});
-    return run_ip({"-4", "route", "del", std::string(prefix), "dev", *name});
+    Args ip{a[1] == "ipv6" ? "-6" : "-4", "route", add ? "add" : "del", std::string(prefix)};
+    if (!hop.empty()) ip.insert(ip.end(), {"via", std::string(hop)});
+    ip.insert(ip.end(), {"dev", *name});
+    if (add) ip.insert(ip.end(), {"metric", "1"});
+    return run_ip(ip, limit);
 }
 
 // The DNS servers resolvectl reports for the interface, in order.
-Result<Args> current_dns(const std::string& resolvectl, const std::string& name) {
-    auto shown = spawn_and_wait(resolvectl, {"dns", name});
+Result<Args> current_dns(const std::string& resolvectl, const std::string& name, Limit limit) {
+    auto shown = spawn_and_wait(resolvectl, {"dns", name}, limit);
     if (!shown) return fail(shown.error());
     if (!shown->succeeded()) return fail(shown->err);
     Args servers;
@@ -239,10 +303,11 @@ Result<Args> current_dns(const std::string& resolvectl, const std::string& name)
     return servers;
 }
 
-// netsh interface ipv4 set dnsservers name=I static D primary validate=no
-// netsh interface ipv4 add dnsservers name=I D index=k validate=no
-// netsh interface ipv4 set dnsservers name=I dhcp
-std::optional<Result<CommandOutput>> netsh_dns(const Args& a) {
+// netsh interface ipv4|ipv6 set dnsservers name=I static D primary validate=no
+// netsh interface ipv4|ipv6 add dnsservers name=I D index=k validate=no
+// netsh interface ipv4|ipv6 set dnsservers name=I dhcp
+// resolvectl keeps one list for both families: each command changes only its family's part.
+std::optional<Result<CommandOutput>> netsh_dns(const Args& a, Limit limit) {
     if (a.size() < 5 || a[3] != "dnsservers") return std::nullopt;
     const bool set_static = a.size() == 9 && a[2] == "set" && a[5] == "static" && a[7] == "primary" &&
                             a[8] == "validate=no";
@@ -250,6 +315,7 @@ std::optional<Result<CommandOutput>> netsh_dns(const Args& a) {
     const bool dhcp = a.size() == 6 && a[2] == "set" && a[5] == "dhcp";
     const std::string_view index = after(a[4], "name=");
     if (!(set_static || add || dhcp) || index.empty()) return std::nullopt;
+    const bool v6 = a[1] == "ipv6";
     const auto name = interface_name(index);
     if (!name) return Result<CommandOutput>(failed_with("Element not found."));
     const auto resolvectl = resolvectl_program();
@@ -257,23 +323,23 @@ std::optional<Result<CommandOutput>> netsh_dns(const Args& a) {
         return Result<CommandOutput>(
             failed_with("resolvectl is not installed: the DNS servers of " + *name + " were not changed."));
     }
-    if (dhcp) return spawn_and_wait(*resolvectl, {"revert", *name});
+    auto current = current_dns(*resolvectl, *name, limit);
+    if (!current) return Result<CommandOutput>(failed_with(current.error()));
     Args servers;
-    if (add) {
-        auto current = current_dns(*resolvectl, *name);
-        if (!current) return Result<CommandOutput>(failed_with(current.error()));
-        servers = std::move(*current);
+    for (auto& server : *current) {
+        if (add || is_ipv6(server) != v6) servers.push_back(std::move(server));
     }
-    servers.push_back(a[set_static ? 6 : 5]);
+    if (!dhcp) servers.push_back(a[set_static ? 6 : 5]);
+    if (servers.empty()) return spawn_and_wait(*resolvectl, {"revert", *name}, limit);
     Args args{"dns", *name};
     args.insert(args.end(), servers.begin(), servers.end());
-    return spawn_and_wait(*resolvectl, args);
+    return spawn_and_wait(*resolvectl, args, limit);
 }
 
-std::optional<Result<CommandOutput>> netsh_command(const Args& a) {
-    if (a.size() < 4 || a[0] != "interface" || a[1] != "ipv4") return std::nullopt;
-    if (auto r = netsh_route(a)) return r;
-    return netsh_dns(a);
+std::optional<Result<CommandOutput>> netsh_command(const Args& a, Limit limit) {
+    if (a.size() < 4 || a[0] != "interface" || (a[1] != "ipv4" && a[1] != "ipv6")) return std::nullopt;
+    if (auto r = netsh_route(a, limit)) return r;
+    return netsh_dns(a, limit);
 }
 
 // "net session" succeeds only with administrator rights: here, for root.
@@ -282,13 +348,16 @@ CommandOutput net_session() {
     return failed_with("System error 5 has occurred.\r\n\r\nAccess is denied.", 2);
 }
 
-std::optional<Result<CommandOutput>> windows_command(const std::string& program, const Args& args) {
+std::optional<Result<CommandOutput>> windows_command(const std::string& program, const Args& args, Limit limit) {
     if (program == "net" && args == Args{"session"}) return Result<CommandOutput>(net_session());
-    if (program == "powershell" && args == Args{"-NoProfile", "-NonInteractive", "-Command", std::string(GATEWAY_QUERY)}) {
-        return default_gateway();
+    for (const bool v6 : {false, true}) {
+        const std::string query(v6 ? GATEWAY_QUERY_V6 : GATEWAY_QUERY);
+        if (program == "powershell" && args == Args{"-NoProfile", "-NonInteractive", "-Command", query}) {
+            return default_gateway(v6, limit);
+        }
     }
-    if (program == "route") return route_command(args);
-    if (program == "netsh") return netsh_command(args);
+    if (program == "route") return route_command(args, limit);
+    if (program == "netsh") return netsh_command(args, limit);
     return std::nullopt;
 }
 
@@ -299,12 +368,17 @@ bool is_windows_program(const std::string& program) {
 }  // namespace
 
 Result<CommandOutput> run_command(const std::string& program, const std::vector<std::string>& args) {
-    if (auto emulated = windows_command(program, args)) return std::move(*emulated);
+    return run_command(program, args, command_deadline(program));
+}
+
+Result<CommandOutput> run_command(const std::string& program, const std::vector<std::string>& args,
+                                  std::chrono::milliseconds deadline) {
+    if (auto emulated = windows_command(program, args, deadline)) return std::move(*emulated);
     if (is_windows_program(program)) {
         // A shape this stand-in does not know: fail the way an unknown command line would.
         return CommandOutput{1, "", "The syntax of this command is not supported on this system.\r\n"};
     }
-    return spawn_and_wait(program, args);
+    return spawn_and_wait(program, args, deadline);
 }
 
 }  // namespace ostrel

@@ -133,16 +133,17 @@ public:
     Result<std::string> interface_name() const override { return name_; }
     Result<std::uint32_t> interface_index() const override { return std::uint32_t{index_}; }
 
-    Wait wait_readable() override {
+    WaitResult wait_readable() override {
         pollfd fds[2] = {{tun_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
         for (;;) {
             const int n = ::poll(fds, 2, -1);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return Wait::Failed;
+            if (n < 0) return {Wait::Failed, last_os_error_text()};
             // The wake event wins: a stop must not wait behind a stream of packets.
             if (fds[1].revents & POLLIN) return Wait::Woken;
             if (fds[0].revents & POLLIN) return Wait::Readable;
-            return Wait::Failed;
+            // POLLERR or POLLHUP: the interface went away under the device.
+            return {Wait::Failed, os_error_text(EBADFD)};
         }
     }
 
@@ -152,13 +153,18 @@ public:
         [[maybe_unused]] const ssize_t n = ::write(wake_.get(), &one, sizeof(one));
     }
 
-    std::size_t read_packet(std::span<std::uint8_t> buffer) override {
+    PacketIo read_packet(std::span<std::uint8_t> buffer) override {
         // One spare byte tells a packet that filled the buffer from one that did not fit.
         std::uint8_t spare = 0;
         iovec parts[2] = {{buffer.data(), buffer.size()}, {&spare, 1}};
         const ssize_t n = ::readv(tun_.get(), parts, 2);
-        if (n <= 0 || static_cast<std::size_t>(n) > buffer.size()) return 0;
-        return static_cast<std::size_t>(n);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return PacketIo::nothing();
+            return PacketIo::failed(last_os_error_text());
+        }
+        if (n == 0) return PacketIo::nothing();
+        if (static_cast<std::size_t>(n) > buffer.size()) return PacketIo::dropped();
+        return PacketIo::packet(static_cast<std::size_t>(n));
     }
 
     Status<> write_packet(std::span<const std::uint8_t> packet) override {

@@ -35,11 +35,18 @@ public:
         return ok_status();
     }
 
-    Result<std::size_t> receive(std::span<std::uint8_t> buffer) override {
+    Status<> ignore_unreachable_reports() override { return ok_status(); }
+
+    PacketIo receive(std::span<std::uint8_t> buffer) override {
         const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), MSG_TRUNC);
-        if (n < 0) return fail(last_os_error_text());
-        if (static_cast<std::size_t>(n) > buffer.size()) return fail("datagram larger than the buffer");
-        return static_cast<std::size_t>(n);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return PacketIo::nothing();
+            // An ICMP error about an earlier datagram: the peer may come back, the socket is fine.
+            if (errno == ECONNREFUSED || errno == EHOSTUNREACH || errno == ENETUNREACH) return PacketIo::dropped();
+            return PacketIo::failed(last_os_error_text());
+        }
+        if (static_cast<std::size_t>(n) > buffer.size()) return PacketIo::dropped();
+        return PacketIo::packet(static_cast<std::size_t>(n));
     }
 
 private:

@@ -85,6 +85,7 @@ Result<Handle> start_process(const StartRequest& request) {
         }
     }
 
+    if (request.job != nullptr) flags |= CREATE_SUSPENDED;
     std::wstring line = request.command_line;  // CreateProcessW may write into it
     PROCESS_INFORMATION process{};
     const BOOL inherit = info.lpAttributeList != nullptr ? TRUE : FALSE;
@@ -93,8 +94,17 @@ Result<Handle> start_process(const StartRequest& request) {
                         nullptr, &info.StartupInfo, &process)) {
         return fail(last_os_error_text());
     }
-    CloseHandle(process.hThread);
-    return Handle(process.hProcess);
+    Handle thread(process.hThread);
+    Handle child(process.hProcess);
+    if (request.job != nullptr) {
+        if (!AssignProcessToJobObject(request.job, child.get())) {
+            const std::string cause = last_os_error_text();
+            TerminateProcess(child.get(), 1);
+            return fail(cause);
+        }
+        ResumeThread(thread.get());
+    }
+    return child;
 }
 
 }  // namespace ostrel::win

@@ -31,6 +31,9 @@ struct StartRequest {
     std::optional<StdHandles> std_handles;  // none: the child inherits no handle at all
     const std::wstring* environment = nullptr;  // a double-null-ended block; null: inherited
     DWORD flags = 0;
+    // When set, the process is placed in this job before it runs its first instruction, so
+    // that it and every process it starts can be ended together.
+    HANDLE job = nullptr;
 };
 
 // Starts the process; the error is the system's text. The handles of the request must be

@@ -141,26 +141,31 @@ public:
         return static_cast<std::uint32_t>(index);
     }
 
-    Wait wait_readable() override {
+    WaitResult wait_readable() override {
         // The wake event comes first so that a stop wins over waiting packets.
         const HANDLE events[2] = {wake_.get(), read_event_};
         switch (WaitForMultipleObjects(2, events, FALSE, INFINITE)) {
             case WAIT_OBJECT_0: return Wait::Woken;
             case WAIT_OBJECT_0 + 1: return Wait::Readable;
-            default: return Wait::Failed;
+            default: return {Wait::Failed, last_os_error_text()};
         }
     }
 
     void wake() override { SetEvent(wake_.get()); }
 
-    std::size_t read_packet(std::span<std::uint8_t> buffer) override {
+    PacketIo read_packet(std::span<std::uint8_t> buffer) override {
         DWORD size = 0;
         BYTE* packet = api_.receive_packet(session_, &size);
-        if (packet == nullptr) return 0;  // none waiting (or the adapter is going away)
-        const std::size_t n = size <= buffer.size() ? size : 0;  // a packet that does not fit is dropped
-        if (n > 0) std::memcpy(buffer.data(), packet, n);
+        if (packet == nullptr) {
+            // ERROR_NO_MORE_ITEMS: none waiting; ERROR_HANDLE_EOF: the adapter is going away.
+            const DWORD code = GetLastError();
+            if (code == ERROR_NO_MORE_ITEMS) return PacketIo::nothing();
+            return PacketIo::failed(os_error_text(static_cast<int>(code)));
+        }
+        PacketIo read = size <= buffer.size() ? PacketIo::packet(size) : PacketIo::dropped();
+        if (read.kind == PacketIo::Kind::Packet) std::memcpy(buffer.data(), packet, size);
         api_.release_receive_packet(session_, packet);
-        return n;
+        return read;
     }
 
     Status<> write_packet(std::span<const std::uint8_t> packet) override {

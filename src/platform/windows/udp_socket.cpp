@@ -3,6 +3,8 @@
 #include "platform/os_error.h"
 #include "platform/socket_convert.h"
 #include "platform/windows/winsock.h"
+// After winsock2.h, which it needs.
+#include <mswsock.h>
 
 namespace ostrel {
 namespace {
@@ -37,13 +39,31 @@ public:
         return ok_status();
     }
 
-    Result<std::size_t> receive(std::span<std::uint8_t> buffer) override {
-        const int n = ::recv(s_, reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()), 0);
-        if (n == SOCKET_ERROR) {
-            if (WSAGetLastError() == WSAEMSGSIZE) return fail("datagram larger than the buffer");
+    Status<> ignore_unreachable_reports() override {
+        // Without this, an ICMP "port unreachable" makes the next recv fail with WSAECONNRESET.
+        BOOL report = FALSE;
+        DWORD returned = 0;
+        if (WSAIoctl(s_, SIO_UDP_CONNRESET, &report, sizeof(report), nullptr, 0, &returned, nullptr, nullptr) ==
+            SOCKET_ERROR) {
             return fail(last_socket_error_text());
         }
-        return static_cast<std::size_t>(n);
+        return ok_status();
+    }
+
+    PacketIo receive(std::span<std::uint8_t> buffer) override {
+        const int n = ::recv(s_, reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()), 0);
+        if (n != SOCKET_ERROR) return PacketIo::packet(static_cast<std::size_t>(n));
+        switch (const int code = WSAGetLastError()) {
+            case WSAETIMEDOUT:
+            case WSAEWOULDBLOCK:
+            case WSAEINTR: return PacketIo::nothing();
+            case WSAEMSGSIZE:
+            case WSAECONNRESET:
+            case WSAENETRESET:
+            case WSAEHOSTUNREACH:
+            case WSAENETUNREACH: return PacketIo::dropped();
+            default: return PacketIo::failed(os_error_text(code));
+        }
     }
 
 private:

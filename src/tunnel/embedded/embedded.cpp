@@ -9,6 +9,7 @@
 #include "platform/udp_socket.h"
 #include "tunnel/embedded/config_checks.h"
 #include "tunnel/embedded/pumps.h"
+#include "tunnel/route_record.h"
 #include "tunnel/routes.h"
 #include "tunnel/trace.h"
 
@@ -24,6 +25,7 @@ struct EmbeddedTunnel {
     StopFlag stop;
     std::shared_ptr<TunDevice> adapter;  // for its wake event; the threads hold it too
     std::shared_ptr<SharedEngine> engine;
+    SharedFault fault;  // set when the pumps gave the tunnel up
 };
 
 struct Slot {
@@ -53,6 +55,7 @@ Result<std::unique_ptr<UdpSocket>> relay_socket(const SocketAddress& relay) {
     if (!socket) return fail("UDP socket: " + socket.error());
     if (auto c = (*socket)->connect(relay); !c) return fail("connecting to relay " + relay.text() + ": " + c.error());
     if (auto t = (*socket)->set_read_timeout(TIMER_TICK); !t) return fail("read timeout: " + t.error());
+    if (auto r = (*socket)->ignore_unreachable_reports(); !r) return fail("UDP socket: " + r.error());
     return std::move(*socket);
 }
 
@@ -94,10 +97,19 @@ Status<> embedded_start(const TunnelConfig& config) {
 
     auto routes = embedded_routes_up(*adapter, relay->ip, config.dns, system_command_runner());
     if (!routes) return fail(routes.error());
+    // The relay route outlives this process: it is recorded, so that a run killed before its
+    // stop has it removed at the next start.
+    if (routes->pinned) {
+        if (auto recorded = record_added_routes({*routes->pinned}); !recorded) {
+            embedded_routes_down(*routes, system_command_runner());
+            return fail(recorded.error());
+        }
+    }
 
-    EmbeddedTunnel tunnel{{}, *routes, std::make_shared<std::atomic<bool>>(false), adapter, engine};
-    tunnel.threads.emplace_back(outbound_pump, tunnel.stop, adapter, engine, socket);
-    tunnel.threads.emplace_back(inbound_pump, tunnel.stop, socket, engine, adapter);
+    EmbeddedTunnel tunnel{{}, *routes, std::make_shared<std::atomic<bool>>(false), adapter, engine,
+                          std::make_shared<TunnelFault>()};
+    tunnel.threads.emplace_back(outbound_pump, tunnel.stop, adapter, engine, socket, tunnel.fault);
+    tunnel.threads.emplace_back(inbound_pump, tunnel.stop, socket, engine, adapter, tunnel.fault);
     tunnel.threads.emplace_back(timer_thread, tunnel.stop, engine, socket);
     if (auto writer = start_trace(tunnel.stop)) tunnel.threads.push_back(std::move(*writer));
 
@@ -118,6 +130,7 @@ Status<> embedded_stop() {
     tunnel->stop->store(true);
     tunnel->adapter->wake();
     embedded_routes_down(tunnel->routes, system_command_runner());
+    forget_added_routes();
     for (auto& thread : tunnel->threads) thread.join();
     // The last holders of the adapter and the socket are gone: the adapter is closed.
     return ok_status();
@@ -137,6 +150,13 @@ TunnelStats embedded_stats() {
     result.rx_bytes = stats.rx_bytes;
     result.tx_bytes = stats.tx_bytes;
     return result;
+}
+
+std::optional<std::string> embedded_fault() {
+    auto& slot = embedded_tunnel();
+    std::lock_guard lock(slot.mutex);
+    if (!slot.tunnel) return std::nullopt;
+    return slot.tunnel->fault->text();
 }
 
 bool embedded_running() {

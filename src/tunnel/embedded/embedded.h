@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/result.h"
@@ -16,5 +17,8 @@ Status<> embedded_start(const TunnelConfig& config);
 Status<> embedded_stop();
 TunnelStats embedded_stats();
 bool embedded_running();
+// Why the running tunnel's pumps gave it up (its adapter or socket failed for good); none while
+// it works or when none runs. The tunnel stays in its slot, routes and all, until it is stopped.
+std::optional<std::string> embedded_fault();
 
 }  // namespace ostrel

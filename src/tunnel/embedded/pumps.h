@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "platform/tun_device.h"
 #include "platform/udp_socket.h"
@@ -15,6 +17,10 @@ namespace ostrel {
 
 inline constexpr std::size_t PACKET_BUFFER_SIZE = 1600;
 inline constexpr std::chrono::milliseconds TIMER_TICK{250};
+// A pump whose adapter or socket fails waits before it tries again, twice as long each time
+// from the first pause; after FAULT_LIMIT failures in a row it gives the tunnel up.
+inline constexpr std::chrono::milliseconds FIRST_BACKOFF{10};
+inline constexpr int FAULT_LIMIT = 6;
 
 // The one engine of a tunnel, behind the lock that every use of it takes.
 struct SharedEngine {
@@ -24,12 +30,24 @@ struct SharedEngine {
 
 using StopFlag = std::shared_ptr<std::atomic<bool>>;
 
+// Why the pumps of a tunnel gave it up; the first reason recorded stays.
+class TunnelFault {
+public:
+    void record(std::string text);
+    std::optional<std::string> text() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<std::string> text_;
+};
+using SharedFault = std::shared_ptr<TunnelFault>;
+
 // Adapter to relay.
 void outbound_pump(StopFlag stop, std::shared_ptr<TunDevice> adapter, std::shared_ptr<SharedEngine> engine,
-                   std::shared_ptr<UdpSocket> socket);
+                   std::shared_ptr<UdpSocket> socket, SharedFault fault);
 // Relay to adapter.
 void inbound_pump(StopFlag stop, std::shared_ptr<UdpSocket> socket, std::shared_ptr<SharedEngine> engine,
-                  std::shared_ptr<TunDevice> adapter);
+                  std::shared_ptr<TunDevice> adapter, SharedFault fault);
 // Handshakes, keepalives and retries without traffic.
 void timer_thread(StopFlag stop, std::shared_ptr<SharedEngine> engine, std::shared_ptr<UdpSocket> socket);
 

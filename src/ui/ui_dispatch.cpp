@@ -1,4 +1,4 @@
-#include "main/ui_dispatch.h"
+#include "ui/ui_dispatch.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

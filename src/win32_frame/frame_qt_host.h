@@ -1,0 +1,28 @@
+#pragma once
+// The part of the frame's host that is the same over every Qt window: the weak window, the
+// event loop, the tunnel and the one-shot timers. The Win32 glue and the Linux stand-in derive
+// from it.
+
+#include "ui/weak_window.h"
+#include "win32_frame/frame_host.h"
+
+namespace ostrel {
+
+class QtFrameHostBase : public FrameHost {
+public:
+    // `quit` is the program's quit routine: it ends the event loop.
+    QtFrameHostBase(const WeakWindow& window, void (*quit)()) : window_(window), quit_(quit) {}
+
+    bool window_alive() override;
+    void quit_event_loop() override;
+    void ensure_tunnel_down() override;
+    void call_later(std::chrono::milliseconds delay, std::function<void()> task) override;
+
+protected:
+    WeakWindow window_;
+
+private:
+    void (*quit_)();
+};
+
+}  // namespace ostrel

@@ -1,0 +1,121 @@
+#include <QApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QQuickWindow>
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+#include "platform/instance_quit.h"
+#include "ui/main_window.h"
+#include "ui/ui_dispatch.h"
+#include "ui/weak_window.h"
+#include "ui/window_host.h"
+#include "win32_frame/frame_math.h"
+#include "win32_frame/frame_qt_host.h"
+#include "win32_frame/frame_quit.h"
+#include "win32_frame/frame_schedule.h"
+#include "win32_frame/window_frame.h"
+
+// The frame where Win32 is not: the toolkit's window is "another kind" of native window, so the
+// shared set-up shows it without a Win32 frame; showing makes it frameless, puts up a tray icon
+// where the desktop has a tray, and listens on the per-user quit socket in place of the quit
+// window message.
+namespace ostrel {
+namespace {
+
+struct Tray {
+    std::unique_ptr<QSystemTrayIcon> icon;
+    std::unique_ptr<QMenu> menu;
+};
+
+Tray& tray() {
+    static Tray t;
+    return t;
+}
+
+void hide_tray_icon() {
+    Tray& t = tray();
+    if (t.icon) t.icon->hide();
+    t.icon.reset();
+}
+
+void show_main_window() {
+    if (QQuickWindow* w = window_adapter()) {
+        w->show();
+        w->raise();
+        w->requestActivate();
+    }
+}
+
+class StandInHost final : public QtFrameHostBase {
+public:
+    StandInHost(const WeakWindow& window, bool translucent, void (*quit)())
+        : QtFrameHostBase(window, quit), translucent_(translucent) {}
+
+    NativeWindow native_window() override {
+        if (window_.upgrade() == nullptr || window_adapter() == nullptr) return {};
+        return {NativeWindow::Kind::Other, nullptr};
+    }
+    std::optional<CaptionOutputs> caption_outputs() override { return std::nullopt; }
+    void set_hovered_caption_button(int) override {}
+    void set_window_maximized(bool) override {}
+    bool show_window() override;
+
+private:
+    bool translucent_;
+};
+
+std::shared_ptr<StandInHost>& host() {
+    static std::shared_ptr<StandInHost> h;
+    return h;
+}
+
+void quit_requested() {
+    if (host()) quit_from_frame(*host(), &hide_tray_icon);
+}
+
+void install_tray_icon() {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+    Tray& t = tray();
+    t.menu = std::make_unique<QMenu>();
+    QObject::connect(t.menu->addAction(QString::fromUtf8(TRAY_MENU_OPEN_TEXT)), &QAction::triggered, &show_main_window);
+    QObject::connect(t.menu->addAction(QString::fromUtf8(TRAY_MENU_CLOSE_TEXT)), &QAction::triggered, &quit_requested);
+    t.icon = std::make_unique<QSystemTrayIcon>(QIcon(QStringLiteral(":/ui/assets/logo.svg")));
+    t.icon->setContextMenu(t.menu.get());
+    t.icon->setToolTip(QString::fromUtf8(APP_TITLE));
+    QObject::connect(t.icon.get(), &QSystemTrayIcon::activated, [](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) show_main_window();
+    });
+    t.icon->show();
+}
+
+bool StandInHost::show_window() {
+    QQuickWindow* native = window_adapter();
+    if (native == nullptr) return false;
+    native->setFlag(Qt::FramelessWindowHint, true);
+    if (translucent_) native->setColor(Qt::transparent);
+    install_tray_icon();
+    start_quit_listener([] { post_to_ui(&quit_requested); });
+    show_main_window();
+    return native->isVisible();
+}
+
+}  // namespace
+
+void setup_window_frame(MainWindow& window, bool translucent, void (*fallback)(), void (*quit)()) {
+    host() = std::make_shared<StandInHost>(WeakWindow::of(window), translucent, quit);
+    // No Win32 handle here, so the installer is never called.
+    setup_window_frame(host(), translucent, fallback, [](const std::shared_ptr<FrameHost>&, void*, bool) {});
+}
+
+void remove_tray_icon() { hide_tray_icon(); }
+
+void set_tray_tooltip(MainWindow&, const std::string& text) {
+    Tray& t = tray();
+    if (!t.icon) return;
+    const auto tip = encode_tray_tip(text);
+    t.icon->setToolTip(QString::fromUtf16(tip.data()));
+}
+
+}  // namespace ostrel
