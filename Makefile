@@ -35,6 +35,8 @@ win-build: deps
 # scripts/build-windows-deps builds (once, for hours) into a cache folder.
 windows: deps
 	@scripts/build-windows-deps --check || { echo "make windows: the Windows libraries are not built: run scripts/build-windows-deps first" >&2; exit 1; }
+	@# The first configure caches Qt's package folders: another library folder starts afresh.
+	@grep -qsx "OSTREL_WINDOWS_DEPS:PATH=$$(scripts/build-windows-deps --prefix)" $(WINDOWS_BUILD)/CMakeCache.txt || rm -f $(WINDOWS_BUILD)/CMakeCache.txt
 	@cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(WINDOWS_RELEASE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake) -DOSTREL_WINDOWS_DEPS=$$(scripts/build-windows-deps --prefix) >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target ostrel-desktop
 	@echo "make windows: $(abspath $(WINDOWS_BUILD))/OstrelVPN.exe"
