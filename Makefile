@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build fuzz-build win-build run test clean
+.PHONY: all deps configure build fuzz-build win-build windows run test clean
 
 all: build
 
@@ -11,6 +11,9 @@ deps:
 
 FUZZ_BUILD ?= $(BUILD)-fuzz
 WIN_BUILD ?= $(BUILD)-win
+WINDOWS_BUILD ?= $(BUILD)-windows
+# Release at -O2 (GCC 12 warns falsely inside libstdc++ at -O3), stripped.
+WINDOWS_RELEASE_FLAGS = -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_FUZZ_DIR=$(abspath $(FUZZ_BUILD)) -DOSTREL_WIN_DIR=$(abspath $(WIN_BUILD)) >/dev/null
@@ -28,6 +31,16 @@ win-build: deps
 	@cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake) >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 
+# The whole program for Windows, OstrelVPN.exe, against the libraries that
+# scripts/build-windows-deps builds (once, for hours) into a cache folder.
+windows: deps
+	@scripts/build-windows-deps --check || { echo "make windows: the Windows libraries are not built: run scripts/build-windows-deps first" >&2; exit 1; }
+	@# The first configure caches Qt's package folders: another library folder starts afresh.
+	@grep -qsx "OSTREL_WINDOWS_DEPS:PATH=$$(scripts/build-windows-deps --prefix)" $(WINDOWS_BUILD)/CMakeCache.txt || rm -f $(WINDOWS_BUILD)/CMakeCache.txt
+	@cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(WINDOWS_RELEASE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake) -DOSTREL_WINDOWS_DEPS=$$(scripts/build-windows-deps --prefix) >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target ostrel-desktop
+	@echo "make windows: $(abspath $(WINDOWS_BUILD))/OstrelVPN.exe"
+
 run: build
 	@scripts/run $(BUILD)
 
@@ -35,4 +48,4 @@ test: build fuzz-build win-build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WINDOWS_BUILD)

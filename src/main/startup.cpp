@@ -104,7 +104,8 @@ void relaunch_with_software_renderer() {
 }
 
 int run_app(int argc, char** argv, const AppOptions& options) {
-    program_args().assign(argv, argv + argc);
+    attach_parent_console();
+    program_args() = process_arguments(argc, argv);
     if (quit_requested(program_args())) return run_quit_command(QUIT_WAIT_LIMIT);
 
     install_crash_hook();

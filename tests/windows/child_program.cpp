@@ -1,5 +1,6 @@
 // The child program of the Windows tests. Modes (first argument):
 //   echo-args ARGS...       prints each argument as CommandLineToArgvW gives it, one per line
+//   process-args ARGS...    prints each argument as process_arguments gives it, one per line
 //   streams OUT ERR CODE    writes OUT to its output and ERR to its error output, exits with CODE
 //   big N                   writes N bytes to each output, alternating
 //   stdin                   reads its input to the end and prints "eof" and the byte count
@@ -19,6 +20,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "platform/self_process.h"
 
 namespace {
 
@@ -82,7 +85,7 @@ int show_window(const std::wstring& title) {
 
 }  // namespace
 
-int main() {
+int main(int narrow_argc, char** narrow_argv) {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     std::vector<std::wstring> args(argv, argv + argc);
@@ -95,6 +98,13 @@ int main() {
     if (mode == L"echo-args") {
         std::string out;
         for (std::size_t i = 2; i < args.size(); ++i) out += utf8(args[i]) + "\n";
+        write(STD_OUTPUT_HANDLE, out);
+        return 0;
+    }
+    if (mode == L"process-args") {
+        const auto utf8_args = ostrel::process_arguments(narrow_argc, narrow_argv);
+        std::string out;
+        for (std::size_t i = 2; i < utf8_args.size(); ++i) out += utf8_args[i] + "\n";
         write(STD_OUTPUT_HANDLE, out);
         return 0;
     }

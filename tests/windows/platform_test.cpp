@@ -249,6 +249,16 @@ TEST(SpawnDetached, FailsWithTheSystemsText) {
     EXPECT_NE(started.error().find("(os error 2)"), std::string::npos) << started.error();
 }
 
+TEST(ProcessArguments, AreTheWideCommandLineAsUtf8) {
+    // The narrow argv holds the ANSI code page's rendering: "✓" would arrive as "?".
+    const std::vector<std::string> args = {"ünïcödé ✓", "two words", "", "Zürich"};
+    std::vector<std::string> argv = {"process-args"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto run = run_command(child_program(), argv);
+    ASSERT_TRUE(run) << run.error();
+    EXPECT_EQ(run->out, "ünïcödé ✓\ntwo words\n\nZürich\n");
+}
+
 TEST(CurrentExecutablePath, NamesThisProgram) {
     auto path = current_executable_path();
     ASSERT_TRUE(path) << path.error();

@@ -10,6 +10,12 @@ extern char** environ;
 
 namespace ostrel {
 
+std::vector<std::string> process_arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+void attach_parent_console() {}
+
 Result<std::string> current_executable_path() {
     std::string path(4096, '\0');
     const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());

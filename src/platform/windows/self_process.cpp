@@ -1,6 +1,9 @@
 #include "platform/self_process.h"
 
 #include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
 
 #include "platform/os_error.h"
 #include "platform/windows/handle.h"
@@ -62,7 +65,30 @@ std::optional<win::StdHandles> inheritable_std_handles() {
     return handles;
 }
 
+bool usable(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+
 }  // namespace
+
+std::vector<std::string> process_arguments(int argc, char** argv) {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
+    std::vector<std::string> args;
+    args.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) args.push_back(win::to_utf8_lossy(wide[i]));
+    LocalFree(wide);
+    return args;
+}
+
+void attach_parent_console() {
+    const bool has_output = usable(GetStdHandle(STD_OUTPUT_HANDLE));
+    const bool has_error = usable(GetStdHandle(STD_ERROR_HANDLE));
+    if (has_output && has_error) return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    // Only the streams the process lacks: a redirected one stays where it points.
+    if (!has_output) (void)std::freopen("CONOUT$", "w", stdout);
+    if (!has_error) (void)std::freopen("CONOUT$", "w", stderr);
+}
 
 Result<std::string> current_executable_path() {
     auto path = module_path();
