@@ -12,6 +12,7 @@ deps:
 FUZZ_BUILD ?= $(BUILD)-fuzz
 WIN_BUILD ?= $(BUILD)-win
 WINDOWS_BUILD ?= $(BUILD)-windows
+WINDOWS_EXE = $(abspath $(WINDOWS_BUILD))/OstrelVPN.exe
 # Release at -O2 (GCC 12 warns falsely inside libstdc++ at -O3), stripped.
 WINDOWS_RELEASE_FLAGS = -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s
 
@@ -39,12 +40,20 @@ windows: deps
 	@grep -qsx "OSTREL_WINDOWS_DEPS:PATH=$$(scripts/build-windows-deps --prefix)" $(WINDOWS_BUILD)/CMakeCache.txt || rm -f $(WINDOWS_BUILD)/CMakeCache.txt
 	@cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(WINDOWS_RELEASE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake) -DOSTREL_WINDOWS_DEPS=$$(scripts/build-windows-deps --prefix) >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target ostrel-desktop
-	@echo "make windows: $(abspath $(WINDOWS_BUILD))/OstrelVPN.exe"
+	@echo "make windows: $(WINDOWS_EXE)"
 
 run: build
 	@scripts/run $(BUILD)
 
+# With the Windows libraries built, the tests also start OstrelVPN.exe under Wine
+# (tests/windows/exe-checks); without them they say so and go on.
 test: build fuzz-build win-build
+	@if scripts/build-windows-deps --check; then \
+	  $(MAKE) --no-print-directory windows && cmake -S . -B $(BUILD) -DOSTREL_WINDOWS_EXE=$(WINDOWS_EXE) >/dev/null; \
+	else \
+	  echo "make test: OstrelVPN.exe is not built or checked under Wine, the Windows libraries are missing: scripts/build-windows-deps builds them"; \
+	  cmake -S . -B $(BUILD) -DOSTREL_WINDOWS_EXE= >/dev/null; \
+	fi
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 clean:

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/windows/instance_window.h"
 #include "win32_frame/frame_math.h"
 #include "win32_frame/frame_schedule.h"
 #include "win32_frame/tray_icon.h"
@@ -67,6 +68,7 @@ void install_window_frame(const std::shared_ptr<FrameHost>& host, void* native, 
     std::unique_ptr<FrameState> unowned;
     if (SetWindowSubclass(hwnd, frame_window_proc, FRAME_SUBCLASS_ID, reinterpret_cast<DWORD_PTR>(state.get()))) {
         state.release();  // the window procedure frees it on WM_NCDESTROY
+        win::mark_instance_window(hwnd);  // only now does the window answer "--quit"
     } else {
         unowned = std::move(state);  // no procedure owns it: freed when the set-up ends
     }

@@ -2,6 +2,7 @@
 // windows.h first
 #include <commctrl.h>
 
+#include "platform/windows/instance_window.h"
 #include "win32_frame/frame_math.h"
 #include "win32_frame/frame_quit.h"
 #include "win32_frame/tray_icon.h"
@@ -92,6 +93,7 @@ LRESULT other_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Fra
     switch (message) {
         case WM_NCDESTROY: {
             remove_tray_icon(hwnd);
+            win::unmark_instance_window(hwnd);
             const LRESULT result = DefSubclassProc(hwnd, message, wparam, lparam);
             RemoveWindowSubclass(hwnd, frame_window_proc, FRAME_SUBCLASS_ID);
             delete state;

@@ -1,7 +1,8 @@
 // The program the frame's Wine tests start, twice for "--quit". Modes (first argument):
 //   host          a plain window titled "OstrelVPN" with the frame installed over a test host
 //                 whose event loop is this program's message loop; ends when the loop ends
-//   ignore        a window titled "OstrelVPN" that ignores the quit message
+//   ignore        a window titled "OstrelVPN", marked as the one that answers "--quit", that
+//                 ignores the quit message
 //   quit MS       the "--quit" run with a wait of MS milliseconds; its exit status
 // The windows close themselves after 30 s, so that no test can leave one behind.
 #include <windows.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "main/quit_command.h"
+#include "platform/windows/instance_window.h"
 #include "win32_frame/fake_frame_host.h"
 #include "win32_frame/win32_frame.h"
 
@@ -60,7 +62,10 @@ int host() {
 }
 
 int ignore() {
-    return plain_window() == nullptr ? 2 : message_loop();
+    const HWND window = plain_window();
+    if (window == nullptr) return 2;
+    ostrel::win::mark_instance_window(window);
+    return message_loop();
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 //   stdin                   reads its input to the end and prints "eof" and the byte count
 //   bytes                   writes an invalid UTF-8 byte
 //   env NAME                prints the variable's value, or "<unset>"
-//   window TITLE            shows a top-level window with that title until it is closed
+//   window TITLE            shows a top-level window with that title, marked as the window that
+//                           answers "--quit", until it is closed
 //   hang FILE               starts a copy of itself that sleeps for ever holding both outputs,
 //                           writes that copy's process id to FILE and "partial", then sleeps
 //   sleep                   sleeps for ever
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "platform/self_process.h"
+#include "platform/windows/instance_window.h"
 
 namespace {
 
@@ -73,6 +75,7 @@ int show_window(const std::wstring& title) {
     HWND window = CreateWindowExW(0, cls.lpszClassName, title.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
                                   nullptr, cls.hInstance, nullptr);
     if (window == nullptr) return 2;
+    ostrel::win::mark_instance_window(window);
     write(STD_OUTPUT_HANDLE, "ready\n");
     SetTimer(window, 1, 30000, nullptr);  // never outlives a test that forgot it
     MSG msg;

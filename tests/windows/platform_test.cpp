@@ -15,6 +15,7 @@
 #include "platform/environment.h"
 #include "platform/folders.h"
 #include "platform/instance_quit.h"
+#include "platform/windows/instance_window.h"
 #include "platform/ip_address.h"
 #include "platform/os_error.h"
 #include "platform/process_runner.h"
@@ -290,22 +291,33 @@ TEST(InstanceQuit, FindsNothingWithoutAWindow) {
     EXPECT_FALSE(post_quit_to_running_instance());
 }
 
-TEST(InstanceQuit, PostsTheQuitMessageToOurOwnProgramsWindow) {
+TEST(InstanceQuit, PostsTheQuitMessageOnlyToTheMarkedWindowOfThatTitle) {
+    // Our own process holds hidden windows of the title too; they never answer the request.
+    TestWindow helper(L"OstrelVPN");
+    ASSERT_NE(helper.handle, nullptr);
+    EXPECT_FALSE(running_instance_found());
+    EXPECT_FALSE(post_quit_to_running_instance());
+
     TestWindow window(L"OstrelVPN");
     ASSERT_NE(window.handle, nullptr);
+    ASSERT_TRUE(win::mark_instance_window(window.handle));
     EXPECT_TRUE(running_instance_found());
     ASSERT_TRUE(post_quit_to_running_instance());
     MSG msg{};
     ASSERT_TRUE(PeekMessageW(&msg, window.handle, kWmAppQuit, kWmAppQuit, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 0u);
     EXPECT_EQ(msg.lParam, 0);
+    EXPECT_FALSE(PeekMessageW(&msg, helper.handle, kWmAppQuit, kWmAppQuit, PM_REMOVE));
+
+    win::unmark_instance_window(window.handle);
+    EXPECT_FALSE(running_instance_found());
 }
 
 TEST(InstanceQuit, IgnoresOtherTitlesAndOtherProgramsWindowsOfThatTitle) {
     TestWindow similar(L"OstrelVPN ");
     EXPECT_FALSE(running_instance_found());
 
-    // Another program shows a window with the title: it must not be asked to quit.
+    // Another program shows a window with the title and the mark: it must not be asked to quit.
     Status<> started = ok_status();
     HANDLE read = spawn_child_with_output_pipe({"window", "OstrelVPN"}, {}, started);
     ASSERT_TRUE(started) << started.error();

@@ -5,14 +5,17 @@
 #include <string>
 
 #include "platform/windows/handle.h"
+#include "platform/windows/instance_window.h"
 
 // "--quit" finds the running copy's top-level window by its title and posts it WM_APP_QUIT;
-// the window procedure of the frame answers it. Only a window that belongs to a process of
-// our own executable is asked: any program can give a window that title.
+// the window procedure of the frame answers it. Only the window the frame marked, in a process
+// of our own executable, is asked: any program can give a window that title, and our own
+// process has hidden windows of that title that nobody answers.
 namespace ostrel {
 namespace {
 
 constexpr wchar_t kAppTitle[] = L"OstrelVPN";
+constexpr wchar_t kInstanceMark[] = L"OstrelVPN.QuitTarget";
 constexpr UINT kWmAppQuit = WM_APP + 2;
 
 std::wstring image_path(HANDLE process) {
@@ -52,6 +55,7 @@ BOOL CALLBACK visit(HWND window, LPARAM param) {
     wchar_t title[std::size(kAppTitle) + 1] = {};
     const int n = GetWindowTextW(window, title, static_cast<int>(std::size(title)));
     if (n != static_cast<int>(std::size(kAppTitle)) - 1 || std::wstring_view(title, n) != kAppTitle) return TRUE;
+    if (GetPropW(window, kInstanceMark) == nullptr) return TRUE;
     if (!window_of_our_program(window, search->own_image)) return TRUE;
     search->found = window;
     return FALSE;
@@ -67,6 +71,16 @@ HWND find_instance_window() {
 }
 
 }  // namespace
+
+namespace win {
+
+bool mark_instance_window(HWND window) {
+    return SetPropW(window, kInstanceMark, reinterpret_cast<HANDLE>(1)) != FALSE;
+}
+
+void unmark_instance_window(HWND window) { RemovePropW(window, kInstanceMark); }
+
+}  // namespace win
 
 bool running_instance_found() { return find_instance_window() != nullptr; }
 
