@@ -76,10 +76,25 @@ private:
     int timer_steps_ = 0;
 };
 
-class ScriptedAdapter final : public TunDevice {
+// What the fake adapters share: a fixed name and index, and the wake event that ends a wait.
+class FakeAdapterBase : public TunDevice {
 public:
     Result<std::string> interface_name() const override { return std::string("ostrel"); }
     Result<std::uint32_t> interface_index() const override { return std::uint32_t{1}; }
+    void wake() override {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+        changed_.notify_all();
+    }
+
+protected:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool woken_ = false;
+};
+
+class ScriptedAdapter final : public FakeAdapterBase {
+public:
     WaitResult wait_readable() override {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return woken_ || !incoming_.empty(); });
@@ -89,11 +104,6 @@ public:
     int readable_waits() {
         std::lock_guard lock(mutex_);
         return readable_waits_;
-    }
-    void wake() override {
-        std::lock_guard lock(mutex_);
-        woken_ = true;
-        changed_.notify_all();
     }
     PacketIo read_packet(std::span<std::uint8_t> buffer) override {
         std::lock_guard lock(mutex_);
@@ -123,32 +133,22 @@ public:
     }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
     std::deque<Bytes> incoming_;
     std::vector<std::string> written_;
-    bool woken_ = false;
     int readable_waits_ = 0;
 };
 
 // An adapter whose waits (or reads) fail `failures` times (a negative count: for ever), then
 // offers one packet "p" and nothing more.
-class FailingAdapter final : public TunDevice {
+class FailingAdapter final : public FakeAdapterBase {
 public:
     FailingAdapter(bool wait_fails, int failures) : wait_fails_(wait_fails), failures_(failures) {}
-    Result<std::string> interface_name() const override { return std::string("ostrel"); }
-    Result<std::uint32_t> interface_index() const override { return std::uint32_t{1}; }
     WaitResult wait_readable() override {
         std::unique_lock lock(mutex_);
         ++waits_;
         if (wait_fails_ && take_failure()) return {Wait::Failed, "gone"};
         changed_.wait(lock, [&] { return woken_ || !delivered_; });
         return woken_ ? Wait::Woken : Wait::Readable;
-    }
-    void wake() override {
-        std::lock_guard lock(mutex_);
-        woken_ = true;
-        changed_.notify_all();
     }
     PacketIo read_packet(std::span<std::uint8_t> buffer) override {
         std::lock_guard lock(mutex_);
@@ -170,12 +170,9 @@ private:
         if (failures_ > 0) --failures_;
         return true;
     }
-    std::mutex mutex_;
-    std::condition_variable changed_;
     bool wait_fails_;
     int failures_;
     bool delivered_ = false;
-    bool woken_ = false;
     int waits_ = 0;
 };
 
