@@ -2,7 +2,11 @@
 # TCP throughput through the embedded tunnel and through a wireguard-go client, in one run and
 # one topology: client namespace -> router namespace -> relay namespace (wireguard-go), iperf3
 # to the relay's tunnel address. Reports bits per second and the client's CPU time per byte of
-# every run, and the medians of each client.
+# every run, and the medians of each client. Each run also shows the datagrams the relay's
+# socket had to drop (its receive buffer was full): TCP's retransmissions follow from them.
+# MODE=udp measures what the client itself can carry instead: iperf3 sends UDP as fast as it
+# can, and the figure is the rate of tunnel datagrams that leave the client namespace (the relay
+# drops what it cannot take; that is not counted against the client).
 # Usage (as root): bench/tunnel/throughput.sh BUILD_DIR [SECONDS] [ROUNDS]
 # Each round runs embedded, wireguard-go, wireguard-go, embedded. HOLD_FLAGS passes options to
 # the embedded client (tunnel_hold): "--single-io" for one socket call per datagram,
@@ -60,20 +64,34 @@ cpu_seconds() { awk -v t="$(getconf CLK_TCK)" '{ print ($14 + $15) / t }' "/proc
 # measure NAME RUN PID: iperf3 through the tunnel while PID is the client side; the figures go
 # to $WORK/runs, one line per run. The relay's CPU time and TCP's retransmissions are shown too:
 # they tell a client that is short of CPU from a path that loses packets.
+relay_drops() { inns $Y awk '/^Udp:/ { n++ } /^Udp:/ && n == 2 { print $6 }' /proc/net/snmp; }
+wire_bytes() { inns $C cat /sys/class/net/c0/statistics/tx_bytes; }
+
 measure() {
     inns $C ping -c 2 -W 2 10.64.0.1 >/dev/null
     before=$(cpu_seconds "$3"); relay_before=$(cpu_seconds "$RELAY_PID")
-    inns $C iperf3 -c 10.64.0.1 -t "$SECONDS_RUN" -J > "$WORK/run.json"
+    drops_before=$(relay_drops); wire_before=$(wire_bytes)
+    case ${MODE:-tcp} in
+        udp) inns $C iperf3 -c 10.64.0.1 -u -b 0 -l 1368 -t "$SECONDS_RUN" -J > "$WORK/run.json" ;;
+        *) inns $C iperf3 -c 10.64.0.1 -t "$SECONDS_RUN" -J > "$WORK/run.json" ;;
+    esac
     after=$(cpu_seconds "$3"); relay_after=$(cpu_seconds "$RELAY_PID")
-    python3 - "$1" "$2" "$WORK/run.json" "$before" "$after" "$relay_before" "$relay_after" >> "$WORK/runs" <<'PY'
+    drops_after=$(relay_drops); wire_after=$(wire_bytes)
+    python3 - "$1" "$2" "$WORK/run.json" "${MODE:-tcp}" "$before" "$after" "$relay_before" "$relay_after" \
+        "$drops_before" "$drops_after" "$wire_before" "$wire_after" >> "$WORK/runs" <<'PY'
 import json, sys
-name, run, path = sys.argv[1:4]
-before, after, relay_before, relay_after = map(float, sys.argv[4:8])
-sent = json.load(open(path))["end"]["sum_sent"]
-print(name, run, sent["bits_per_second"], sent["bytes"], after - before, sent.get("retransmits", 0),
-      relay_after - relay_before)
+name, run, path, mode = sys.argv[1:5]
+before, after, relay_before, relay_after, drops_before, drops_after, wire_before, wire_after = map(float, sys.argv[5:13])
+end = json.load(open(path))["end"]
+if mode == "udp":
+    # What left the client: tunnel datagrams on its link, over iperf3's sending time.
+    sent_bytes = wire_after - wire_before
+    bps = sent_bytes * 8 / end["sum"]["seconds"]
+else:
+    sent_bytes, bps = end["sum_sent"]["bytes"], end["sum_sent"]["bits_per_second"]
+print(name, run, bps, int(sent_bytes), after - before, int(drops_after - drops_before), relay_after - relay_before)
 PY
-    tail -n 1 "$WORK/runs" | awk '{ printf "run %s %s: %.1f Mbit/s, %d bytes, client CPU %.2f s, %.2f ns/byte, retransmits %d, relay CPU %.2f s\n", $2, $1, $3 / 1e6, $4, $5, $5 / $4 * 1e9, $6, $7 }'
+    tail -n 1 "$WORK/runs" | awk '{ printf "run %s %s: %.1f Mbit/s, %d bytes, client CPU %.2f s, %.2f ns/byte, relay socket drops %d, relay CPU %.2f s\n", $2, $1, $3 / 1e6, $4, $5, $5 / $4 * 1e9, $6, $7 }'
 }
 
 # Our embedded tunnel in the client namespace, until stop_client.
@@ -118,7 +136,7 @@ run_one() {  # NAME RUN
 # Whichever client goes first meets a different machine (caches, frequency, the relay's state),
 # so the order alternates: embedded, wireguard-go, wireguard-go, embedded, once per round.
 : > "$WORK/runs"
-echo "load before: $(cut -d" " -f1-3 /proc/loadavg), CPUs allowed: $(nproc), embedded client options: ${HOLD_FLAGS:-none}"
+echo "mode ${MODE:-tcp}, load before: $(cut -d" " -f1-3 /proc/loadavg), CPUs allowed: $(nproc), embedded client options: ${HOLD_FLAGS:-none}"
 run=0
 for _ in $(seq "$ROUNDS"); do
     for name in embedded wireguard-go wireguard-go embedded; do

@@ -1,5 +1,6 @@
-// The ring's order and hand-off rules with real threads: workers that finish in a scrambled
-// order, a reader that publishes in uneven batches, and a close while everyone waits.
+// The ring's order and hand-off rules with real threads: workers that take uneven chunks and
+// finish in a scrambled order, a reader that publishes in uneven batches, and a close while
+// everyone waits.
 #include "tunnel/embedded/ordered_ring.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ TEST(OrderedRing, HandsOnEverySlotOnceInSequenceWhateverOrderTheWorkersFinishIn)
     constexpr std::uint64_t kSlots = 20000;
     for (const Shape shape : {Shape{1, 1}, Shape{3, 2}, Shape{16, 4}, Shape{256, 8}}) {
         SCOPED_TRACE(testing::Message() << "capacity " << shape.capacity << ", workers " << shape.workers);
-        OrderedRing ring(shape.capacity);
+        OrderedRing ring(shape.capacity, 4);
         std::vector<std::uint64_t> handed;  // only the drainer touches it
         std::atomic<std::uint64_t> released{0};
         std::atomic<int> drainers{0};
@@ -36,10 +37,12 @@ TEST(OrderedRing, HandsOnEverySlotOnceInSequenceWhateverOrderTheWorkersFinishIn)
         for (unsigned w = 0; w < shape.workers; ++w) {
             workers.emplace_back([&, w] {
                 std::minstd_rand random(w + 1);
-                while (const auto sequence = ring.take()) {
+                for (;;) {
+                    const auto taken = ring.take(1 + random() % 6);
+                    if (taken.count == 0) break;
                     // Some work takes a while, so that later slots overtake earlier ones.
                     if (random() % 8 == 0) std::this_thread::sleep_for(std::chrono::microseconds(random() % 200));
-                    for (auto run = ring.complete(*sequence); run.count > 0; run = ring.handed_on(run)) {
+                    for (auto run = ring.complete(taken); run.count > 0; run = ring.handed_on(run)) {
                         if (drainers.fetch_add(1) != 0) two_drainers = true;
                         for (std::size_t i = 0; i < run.count; ++i) handed.push_back(run.first + i);
                         released += run.count;
@@ -74,7 +77,7 @@ TEST(OrderedRing, HandsOnEverySlotOnceInSequenceWhateverOrderTheWorkersFinishIn)
 }
 
 TEST(OrderedRing, CloseEndsEveryWaitAndNothingIsHandedOnAfterIt) {
-    OrderedRing ring(2);
+    OrderedRing ring(2, 1);
     ASSERT_EQ(ring.reserve(2).count, 2u);
     ring.publish(2);
 
@@ -85,7 +88,8 @@ TEST(OrderedRing, CloseEndsEveryWaitAndNothingIsHandedOnAfterIt) {
     });
     std::vector<std::uint64_t> taken;
     std::thread worker([&] {
-        while (const auto sequence = ring.take()) taken.push_back(*sequence);  // the third take waits
+        // One at a time; the third take waits.
+        for (auto run = ring.take(1); run.count > 0; run = ring.take(1)) taken.push_back(run.first);
     });
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(reader_done.load());
@@ -94,9 +98,8 @@ TEST(OrderedRing, CloseEndsEveryWaitAndNothingIsHandedOnAfterIt) {
     worker.join();
     EXPECT_EQ(taken, (std::vector<std::uint64_t>{0, 1}));
     // A worker that finishes after the close drains nothing: its slots are dropped.
-    EXPECT_EQ(ring.complete(0).count, 0u);
-    EXPECT_EQ(ring.complete(1).count, 0u);
-    EXPECT_FALSE(ring.take().has_value());
+    EXPECT_EQ(ring.complete({0, 2}).count, 0u);
+    EXPECT_EQ(ring.take(1).count, 0u);
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 
 namespace ostrel {
 
-OrderedRing::OrderedRing(std::size_t capacity) : done_(std::max<std::size_t>(capacity, 1), 0) {}
+OrderedRing::OrderedRing(std::size_t capacity, std::size_t chunk)
+    : done_(std::max<std::size_t>(capacity, 1), 0), chunk_(std::max<std::size_t>(chunk, 1)) {}
 
 OrderedRing::Run OrderedRing::reserve(std::size_t max) {
     std::unique_lock lock(mutex_);
@@ -22,24 +23,27 @@ void OrderedRing::publish(std::size_t count) {
     if (count == 0) return;
     std::lock_guard lock(mutex_);
     published_ += count;
-    // One wake-up per slot at most: a worker woken for nothing would only go back to sleep.
-    for (std::size_t i = 0; i < std::min(count, idle_workers_); ++i) work_.notify_one();
+    // One wake-up per chunk at most: a worker woken for nothing would only go back to sleep.
+    const std::size_t wanted = (count + chunk_ - 1) / chunk_;
+    for (std::size_t i = 0; i < std::min(wanted, idle_workers_); ++i) work_.notify_one();
 }
 
-std::optional<std::uint64_t> OrderedRing::take() {
+OrderedRing::Run OrderedRing::take(std::size_t max) {
     std::unique_lock lock(mutex_);
     while (!closed_ && taken_ == published_) {
         ++idle_workers_;
         work_.wait(lock);
         --idle_workers_;
     }
-    if (closed_) return std::nullopt;
-    return taken_++;
+    if (closed_) return {};
+    const Run run{taken_, std::min<std::size_t>(std::max<std::size_t>(max, 1), published_ - taken_)};
+    taken_ += run.count;
+    return run;
 }
 
-OrderedRing::Run OrderedRing::complete(std::uint64_t sequence) {
+OrderedRing::Run OrderedRing::complete(Run taken) {
     std::lock_guard lock(mutex_);
-    done_[sequence % capacity()] = 1;
+    for (std::size_t i = 0; i < taken.count; ++i) done_[(taken.first + i) % capacity()] = 1;
     if (draining_ || closed_) return {};
     const Run run = complete_run();
     draining_ = run.count > 0;

@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 namespace ostrel {
@@ -25,7 +24,9 @@ public:
         std::size_t count = 0;
     };
 
-    explicit OrderedRing(std::size_t capacity);
+    // `chunk`: the slots a worker is expected to take at once; a publish wakes one idle worker
+    // for each chunk's worth.
+    OrderedRing(std::size_t capacity, std::size_t chunk);
     std::size_t capacity() const { return done_.size(); }
 
     // The reader: up to `max` free slots that follow the last one published, waiting while every
@@ -34,12 +35,13 @@ public:
     // The reader: the first `count` slots of its last reservation are ready for the workers.
     void publish(std::size_t count);
 
-    // A worker: the next published slot that no worker has taken, waiting while there is none;
-    // none once closed.
-    std::optional<std::uint64_t> take();
-    // A worker: its slot is processed. When that completes a run of the oldest slots and nobody
-    // drains, the caller becomes the drainer and gets the run to hand on; otherwise an empty run.
-    Run complete(std::uint64_t sequence);
+    // A worker: up to `max` published slots in sequence that no worker has taken, waiting while
+    // there is none; an empty run once closed.
+    Run take(std::size_t max);
+    // A worker: the slots it took are processed. When that completes a run of the oldest slots
+    // and nobody drains, the caller becomes the drainer and gets the run to hand on; otherwise an
+    // empty run.
+    Run complete(Run taken);
     // The drainer: `run` is handed on and its slots are free again. The next run that became
     // complete meanwhile, to hand on as well; an empty run ends the drainer's turn.
     Run handed_on(Run run);
@@ -55,6 +57,7 @@ private:
     std::condition_variable space_;  // the reader waits here for free slots
     std::condition_variable work_;   // the workers wait here for published slots
     std::vector<std::uint8_t> done_;
+    std::size_t chunk_;
     std::uint64_t published_ = 0;  // every slot before it is published
     std::uint64_t taken_ = 0;      // every slot before it was taken by a worker
     std::uint64_t released_ = 0;   // every slot before it was handed on (free again)

@@ -3,10 +3,17 @@
 #include <algorithm>
 
 namespace ostrel {
+namespace {
+
+// Slots a worker takes at once: fewer hand-offs than one at a time, and still a share of a
+// burst for each worker.
+constexpr std::size_t CHUNK = 8;
+
+}  // namespace
 
 PacketPipeline::PacketPipeline(std::size_t capacity, unsigned workers, HandOn hand_on)
     : slots_(std::max<std::size_t>(capacity, 1)),
-      ring_(slots_.size()),
+      ring_(slots_.size(), CHUNK),
       hand_on_(std::move(hand_on)),
       reserved_(slots_.size()),
       draining_(slots_.size()) {
@@ -23,10 +30,14 @@ PacketPipeline::Slots PacketPipeline::reserve(std::size_t max) { return gather(r
 void PacketPipeline::publish(std::size_t count) { ring_.publish(count); }
 
 void PacketPipeline::work() {
-    while (const auto sequence = ring_.take()) {
-        PacketSlot& slot = slots_[*sequence % slots_.size()];
-        wg::run_crypto_job(slot.job, slot.input(), slot.out);
-        for (auto run = ring_.complete(*sequence); run.count > 0; run = ring_.handed_on(run)) {
+    for (;;) {
+        const OrderedRing::Run taken = ring_.take(CHUNK);
+        if (taken.count == 0) return;  // closed
+        for (std::size_t i = 0; i < taken.count; ++i) {
+            PacketSlot& slot = slots_[(taken.first + i) % slots_.size()];
+            wg::run_crypto_job(slot.job, slot.input(), slot.out);
+        }
+        for (auto run = ring_.complete(taken); run.count > 0; run = ring_.handed_on(run)) {
             hand_on_(gather(run, draining_));
         }
     }
