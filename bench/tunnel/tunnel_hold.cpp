@@ -1,6 +1,7 @@
 // Holds an embedded tunnel up for a measurement: brings it up from the arguments, prints "up",
 // and brings it down again on SIGTERM or SIGINT. After the five arguments, `--single-io` makes
-// the pumps use one socket call per datagram and `--workers=N` sets their cipher workers.
+// the pumps use one socket call per datagram and `--workers=N` sets their cipher workers
+// (0: none, each pump does all its work on its own thread).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,7 @@ std::optional<ostrel::PumpTuning> tuning_from(int argc, char** argv) {
         const std::string option = argv[i];
         if (option == "--single-io") {
             tuning.io_batch = 1;
-        } else if (option.starts_with("--workers=") && std::atoi(option.c_str() + 10) > 0) {
+        } else if (option.starts_with("--workers=") && std::atoi(option.c_str() + 10) >= 0) {
             tuning.workers = static_cast<unsigned>(std::atoi(option.c_str() + 10));
         } else {
             return std::nullopt;

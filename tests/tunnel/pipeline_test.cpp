@@ -23,7 +23,6 @@ using wg::test::Packet;
 using Kind = wg::EngineOutput::Kind;
 
 constexpr std::uint32_t kPackets = 20000;
-constexpr unsigned kWorkers = 6;
 constexpr std::size_t kSlots = 64;
 
 // Packet `n`: an IPv4 packet of a length that varies with `n` (so that the sealing of some is
@@ -46,8 +45,9 @@ std::uint64_t counter_of(const Packet& datagram) {
     return c;
 }
 
-// Two engines with a session: `a` initiated it, `b` answered.
-class Connected : public testing::Test {
+// Two engines with a session: `a` initiated it, `b` answered. The parameter: how many workers
+// (none: the reader does all the work itself).
+class Connected : public testing::TestWithParam<unsigned> {
 protected:
     void SetUp() override {
         a.start(b.public_key());
@@ -78,10 +78,10 @@ protected:
     std::size_t handed = 0;
 };
 
-TEST_F(Connected, SealedDatagramsLeaveInTheOrderTheirPacketsWereRead) {
+TEST_P(Connected, SealedDatagramsLeaveInTheOrderTheirPacketsWereRead) {
     std::vector<Packet> wire;  // only the drainer touches it until the pipeline is gone
     {
-        PacketPipeline pipeline(kSlots, kWorkers, [&](PacketPipeline::Slots slots) {
+        PacketPipeline pipeline(kSlots, GetParam(), [&](PacketPipeline::Slots slots) {
             for (PacketSlot* slot : slots) {
                 if (slot->result.kind == Kind::WriteToNetwork) wire.emplace_back(slot->result.data.begin(), slot->result.data.end());
             }
@@ -119,7 +119,7 @@ TEST_F(Connected, SealedDatagramsLeaveInTheOrderTheirPacketsWereRead) {
     }
 }
 
-TEST_F(Connected, OpenedPacketsReachTheAdapterInTheOrderTheirDatagramsCame) {
+TEST_P(Connected, OpenedPacketsReachTheAdapterInTheOrderTheirDatagramsCame) {
     // The peer's datagrams, with replays among them: one right behind its original (both are in
     // flight at once, so only the in-order finish can tell), one well inside the window, one
     // beyond it, and a forged copy ahead of its original. Inserted from the back, so that each
@@ -136,7 +136,7 @@ TEST_F(Connected, OpenedPacketsReachTheAdapterInTheOrderTheirDatagramsCame) {
     std::vector<std::uint32_t> delivered;
     std::vector<wg::EngineError> refused;
     {
-        PacketPipeline pipeline(kSlots, kWorkers, [&](PacketPipeline::Slots slots) {
+        PacketPipeline pipeline(kSlots, GetParam(), [&](PacketPipeline::Slots slots) {
             std::lock_guard lock(engine_lock);
             for (PacketSlot* slot : slots) {
                 // A replay the window already knows is refused before it is opened.
@@ -171,6 +171,8 @@ TEST_F(Connected, OpenedPacketsReachTheAdapterInTheOrderTheirDatagramsCame) {
     using E = wg::EngineError;
     EXPECT_EQ(refused, (std::vector<E>{E::DuplicateCounter, E::DuplicateCounter, E::InvalidAeadTag, E::InvalidCounter}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Workers, Connected, testing::Values(0u, 6u));
 
 // A stop while the ring is full and a hand-on is under way: the workers end without waiting
 // for what is still in flight (the test would hang otherwise), and no slot is handed on twice.

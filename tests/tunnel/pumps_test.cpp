@@ -209,47 +209,51 @@ std::shared_ptr<UdpSocket> socket_to(const Relay& relay) {
 }
 
 TEST(Pumps, CarryPacketsBothWaysAndStopOnTheFlag) {
-    Relay relay;
-    auto socket = socket_to(relay);
-    ASSERT_TRUE(socket);
-    auto adapter = std::make_shared<ScriptedAdapter>();
-    auto engine = std::make_shared<SharedEngine>();
-    auto scripted = std::make_unique<ScriptedEngine>();
-    ScriptedEngine* engine_view = scripted.get();
-    engine->engine = std::move(scripted);
-    auto stop = std::make_shared<std::atomic<bool>>(false);
+    // With workers and batched socket calls, and with neither.
+    for (const PumpTuning tuning : {kTuning, PumpTuning{0, 1}}) {
+        SCOPED_TRACE(testing::Message() << tuning.workers << " workers");
+        Relay relay;
+        auto socket = socket_to(relay);
+        ASSERT_TRUE(socket);
+        auto adapter = std::make_shared<ScriptedAdapter>();
+        auto engine = std::make_shared<SharedEngine>();
+        auto scripted = std::make_unique<ScriptedEngine>();
+        ScriptedEngine* engine_view = scripted.get();
+        engine->engine = std::move(scripted);
+        auto stop = std::make_shared<std::atomic<bool>>(false);
 
-    std::vector<std::thread> threads;
-    auto fault = std::make_shared<TunnelFault>();
-    threads.emplace_back(outbound_pump, stop, adapter, engine, socket, fault, kTuning);
-    threads.emplace_back(inbound_pump, stop, socket, engine, adapter, fault, kTuning);
-    threads.emplace_back(timer_thread, stop, engine, socket);
+        std::vector<std::thread> threads;
+        auto fault = std::make_shared<TunnelFault>();
+        threads.emplace_back(outbound_pump, stop, adapter, engine, socket, fault, tuning);
+        threads.emplace_back(inbound_pump, stop, socket, engine, adapter, fault, tuning);
+        threads.emplace_back(timer_thread, stop, engine, socket);
 
-    // Outbound: a packet too long for the buffer and one the engine refuses are dropped; the
-    // pump goes on with the next, in the same drain.
-    adapter->offer({Bytes(PACKET_BUFFER_SIZE + 1, 'x'), bytes("bad"), bytes("p1"), bytes("p2")});
-    EXPECT_EQ(relay.receive(), "Ep1");
-    EXPECT_EQ(relay.receive(), "Ep2");
-    EXPECT_EQ(adapter->readable_waits(), 1);
+        // Outbound: a packet too long for the buffer and one the engine refuses are dropped; the
+        // pump goes on with the next, in the same drain.
+        adapter->offer({Bytes(PACKET_BUFFER_SIZE + 1, 'x'), bytes("bad"), bytes("p1"), bytes("p2")});
+        EXPECT_EQ(relay.receive(), "Ep1");
+        EXPECT_EQ(relay.receive(), "Ep2");
+        EXPECT_EQ(adapter->readable_waits(), 1);
 
-    // Inbound: the answer to a handshake, then everything the engine had queued, in order.
-    relay.send("H");
-    EXPECT_EQ(relay.receive(), "K");
-    EXPECT_EQ(relay.receive(), "Q1");
-    EXPECT_EQ(relay.receive(), "Q2");
-    relay.send("Dpacket");
-    relay.send("garbage");
-    relay.send("Dsecond");
-    EXPECT_EQ(adapter->wait_written(2), (std::vector<std::string>{"packet", "second"}));
+        // Inbound: the answer to a handshake, then everything the engine had queued, in order.
+        relay.send("H");
+        EXPECT_EQ(relay.receive(), "K");
+        EXPECT_EQ(relay.receive(), "Q1");
+        EXPECT_EQ(relay.receive(), "Q2");
+        relay.send("Dpacket");
+        relay.send("garbage");
+        relay.send("Dsecond");
+        EXPECT_EQ(adapter->wait_written(2), (std::vector<std::string>{"packet", "second"}));
 
-    // The timer thread steps the engine without traffic.
-    EXPECT_TRUE(engine_view->wait_for_timer_step());
+        // The timer thread steps the engine without traffic.
+        EXPECT_TRUE(engine_view->wait_for_timer_step());
 
-    // A stop with no traffic: the wake event ends the outbound wait, the others their tick.
-    stop->store(true);
-    adapter->wake();
-    for (auto& t : threads) t.join();
-    EXPECT_FALSE(fault->text().has_value());
+        // A stop with no traffic: the wake event ends the outbound wait, the others their tick.
+        stop->store(true);
+        adapter->wake();
+        for (auto& t : threads) t.join();
+        EXPECT_FALSE(fault->text().has_value());
+    }
 }
 
 // A stop in the middle of a stream each way: the pumps end without waiting for what is in

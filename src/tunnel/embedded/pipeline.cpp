@@ -17,7 +17,7 @@ PacketPipeline::PacketPipeline(std::size_t capacity, unsigned workers, HandOn ha
       hand_on_(std::move(hand_on)),
       reserved_(slots_.size()),
       draining_(slots_.size()) {
-    for (unsigned i = 0; i < std::max(workers, 1u); ++i) workers_.emplace_back([this] { work(); });
+    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
 }
 
 PacketPipeline::~PacketPipeline() {
@@ -27,20 +27,26 @@ PacketPipeline::~PacketPipeline() {
 
 PacketPipeline::Slots PacketPipeline::reserve(std::size_t max) { return gather(ring_.reserve(max), reserved_); }
 
-void PacketPipeline::publish(std::size_t count) { ring_.publish(count); }
+void PacketPipeline::publish(std::size_t count) {
+    ring_.publish(count);
+    // Without workers the reader does the work itself, at once: nothing else would.
+    if (workers_.empty() && count > 0) process(ring_.take(count));
+}
 
 void PacketPipeline::work() {
     for (;;) {
         const OrderedRing::Run taken = ring_.take(CHUNK);
         if (taken.count == 0) return;  // closed
-        for (std::size_t i = 0; i < taken.count; ++i) {
-            PacketSlot& slot = slots_[(taken.first + i) % slots_.size()];
-            wg::run_crypto_job(slot.job, slot.input(), slot.out);
-        }
-        for (auto run = ring_.complete(taken); run.count > 0; run = ring_.handed_on(run)) {
-            hand_on_(gather(run, draining_));
-        }
+        process(taken);
     }
+}
+
+void PacketPipeline::process(OrderedRing::Run taken) {
+    for (std::size_t i = 0; i < taken.count; ++i) {
+        PacketSlot& slot = slots_[(taken.first + i) % slots_.size()];
+        wg::run_crypto_job(slot.job, slot.input(), slot.out);
+    }
+    for (auto run = ring_.complete(taken); run.count > 0; run = ring_.handed_on(run)) hand_on_(gather(run, draining_));
 }
 
 PacketPipeline::Slots PacketPipeline::gather(OrderedRing::Run run, std::vector<PacketSlot*>& into) {

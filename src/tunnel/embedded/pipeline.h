@@ -42,7 +42,8 @@ public:
     // Called with every run of processed slots, oldest first, on one worker at a time.
     using HandOn = std::function<void(Slots)>;
 
-    // `workers` threads (at least one) start at once.
+    // `workers` threads start at once. With none, publish does the cipher work and the hand-on
+    // on the reader's thread before it returns: one thread, no hand-offs.
     PacketPipeline(std::size_t capacity, unsigned workers, HandOn hand_on);
     // Stops and joins the workers; slots not yet handed on are dropped.
     ~PacketPipeline();
@@ -56,6 +57,8 @@ public:
 
 private:
     void work();
+    // The cipher work of the slots taken, then every run that is complete in order.
+    void process(OrderedRing::Run taken);
     Slots gather(OrderedRing::Run run, std::vector<PacketSlot*>& into);
 
     std::vector<PacketSlot> slots_;

@@ -18,6 +18,9 @@ using Slots = PacketPipeline::Slots;
 
 // The most cipher workers of one direction: beyond this the hand-offs cost more than they gain.
 constexpr unsigned MAX_WORKERS = 4;
+// With this few processors, each pump does its own cipher work: the relay, the adapter's other
+// side and the system need the processors more than the hand-offs to workers would return.
+constexpr unsigned FEW_PROCESSORS = 2;
 // Datagrams per batched socket call.
 constexpr std::size_t IO_BATCH = 32;
 
@@ -127,7 +130,8 @@ void decapsulate_all(SharedEngine& engine, UdpSocket& socket, Slots slots, std::
 
 PumpTuning default_pump_tuning() {
     PumpTuning tuning;
-    tuning.workers = std::clamp(usable_processors() / 2, 1u, MAX_WORKERS);
+    const unsigned processors = usable_processors();
+    tuning.workers = processors <= FEW_PROCESSORS ? 0 : std::clamp(processors / 2, 1u, MAX_WORKERS);
     tuning.io_batch = IO_BATCH;
     return tuning;
 }
