@@ -18,6 +18,10 @@ using Slots = PacketPipeline::Slots;
 
 // The most cipher workers of one direction: beyond this the hand-offs cost more than they gain.
 constexpr unsigned MAX_WORKERS = 4;
+// One worker of each direction for this many processors: the rest are left to the reads and
+// writes of the pumps, the system's network stack and the programs that use the tunnel (with
+// eight processors, two workers carried as much as four for less processor time).
+constexpr unsigned PROCESSORS_PER_WORKER = 4;
 // With this few processors, each pump does its own cipher work: the relay, the adapter's other
 // side and the system need the processors more than the hand-offs to workers would return.
 constexpr unsigned FEW_PROCESSORS = 2;
@@ -131,7 +135,7 @@ void decapsulate_all(SharedEngine& engine, UdpSocket& socket, Slots slots, std::
 PumpTuning default_pump_tuning() {
     PumpTuning tuning;
     const unsigned processors = usable_processors();
-    tuning.workers = processors <= FEW_PROCESSORS ? 0 : std::clamp(processors / 2, 1u, MAX_WORKERS);
+    tuning.workers = processors <= FEW_PROCESSORS ? 0 : std::clamp(processors / PROCESSORS_PER_WORKER, 1u, MAX_WORKERS);
     tuning.io_batch = IO_BATCH;
     return tuning;
 }
