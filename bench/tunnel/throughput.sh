@@ -4,7 +4,9 @@
 # to the relay's tunnel address. Reports bits per second and the client's CPU time per byte of
 # every run, and the medians of each client.
 # Usage (as root): bench/tunnel/throughput.sh BUILD_DIR [SECONDS] [ROUNDS]
-# Each round runs embedded, wireguard-go, wireguard-go, embedded.
+# Each round runs embedded, wireguard-go, wireguard-go, embedded. HOLD_FLAGS passes options to
+# the embedded client (tunnel_hold): "--single-io" for one socket call per datagram,
+# "--workers=N". For two cores: taskset -c 0,1 bench/tunnel/throughput.sh ...
 set -eu
 
 BUILD=${1:?build directory}
@@ -18,19 +20,22 @@ HOLD="$BUILD/bench/tunnel/tunnel_hold"
 cpu_seconds() { awk -v t="$(getconf CLK_TCK)" '{ print ($14 + $15) / t }' "/proc/$1/stat"; }
 
 # measure NAME RUN PID: iperf3 through the tunnel while PID is the client side; the figures go
-# to $WORK/runs, one line per run.
+# to $WORK/runs, one line per run. The relay's CPU time and TCP's retransmissions are shown too:
+# they tell a client that is short of CPU from a path that loses packets.
 measure() {
     inns $C ping -c 2 -W 2 10.64.0.1 >/dev/null
-    before=$(cpu_seconds "$3")
+    before=$(cpu_seconds "$3"); relay_before=$(cpu_seconds "$RELAY_PID")
     inns $C iperf3 -c 10.64.0.1 -t "$SECONDS_RUN" -J > "$WORK/run.json"
-    after=$(cpu_seconds "$3")
-    python3 - "$1" "$2" "$WORK/run.json" "$before" "$after" >> "$WORK/runs" <<'PY'
+    after=$(cpu_seconds "$3"); relay_after=$(cpu_seconds "$RELAY_PID")
+    python3 - "$1" "$2" "$WORK/run.json" "$before" "$after" "$relay_before" "$relay_after" >> "$WORK/runs" <<'PY'
 import json, sys
-name, run, path, before, after = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4]), float(sys.argv[5])
+name, run, path = sys.argv[1:4]
+before, after, relay_before, relay_after = map(float, sys.argv[4:8])
 sent = json.load(open(path))["end"]["sum_sent"]
-print(name, run, sent["bits_per_second"], sent["bytes"], after - before)
+print(name, run, sent["bits_per_second"], sent["bytes"], after - before, sent.get("retransmits", 0),
+      relay_after - relay_before)
 PY
-    tail -n 1 "$WORK/runs" | awk '{ printf "run %s %s: %.1f Mbit/s, %d bytes, client CPU %.2f s, %.2f ns/byte\n", $2, $1, $3 / 1e6, $4, $5, $5 / $4 * 1e9 }'
+    tail -n 1 "$WORK/runs" | awk '{ printf "run %s %s: %.1f Mbit/s, %d bytes, client CPU %.2f s, %.2f ns/byte, retransmits %d, relay CPU %.2f s\n", $2, $1, $3 / 1e6, $4, $5, $5 / $4 * 1e9, $6, $7 }'
 }
 
 # wireguard-go as the client, same keys, addresses and relay.
@@ -55,7 +60,7 @@ run_one() {  # NAME RUN
 # Whichever client goes first meets a different machine (caches, frequency, the relay's state),
 # so the order alternates: embedded, wireguard-go, wireguard-go, embedded, once per round.
 : > "$WORK/runs"
-echo "load before: $(cut -d" " -f1-3 /proc/loadavg)"
+echo "load before: $(cut -d" " -f1-3 /proc/loadavg), CPUs allowed: $(nproc), embedded client options: ${HOLD_FLAGS:-none}"
 run=0
 for _ in $(seq "$ROUNDS"); do
     for name in embedded wireguard-go wireguard-go embedded; do
@@ -67,7 +72,7 @@ python3 - "$WORK/runs" <<'PY'
 import statistics, sys
 runs = {}
 for line in open(sys.argv[1]):
-    name, _, bps, sent, cpu = line.split()
+    name, _, bps, sent, cpu = line.split()[:5]
     runs.setdefault(name, []).append((float(bps), float(cpu) / float(sent)))
 median = {name: (statistics.median(r[0] for r in rs), statistics.median(r[1] for r in rs)) for name, rs in runs.items()}
 for name, (bps, cpu) in median.items():
@@ -75,4 +80,5 @@ for name, (bps, cpu) in median.items():
 ours, ref = median["embedded"], median["wireguard-go"]
 print(f"embedded / wireguard-go (medians): throughput {ours[0] / ref[0]:.2f}, client CPU per byte {ours[1] / ref[1]:.2f}")
 PY
+sort -u "$WORK/hold.err" 2>/dev/null || true
 echo "cores: $(nproc), load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -2,9 +2,9 @@
 # a router namespace and a relay namespace with wireguard-go and an iperf3 server on the relay's
 # tunnel address 10.64.0.1. Names are unique to the run; everything goes again on exit.
 #
-# Needs HOLD (the tunnel_hold program). Gives: C (the client namespace), WORK (a private folder),
-# inns NS CMD..., start_embedded, stop_client, CLIENT_PID, CLIENT_IF, RELAY_PUB, and PIDS, the
-# processes that cleanup ends.
+# Needs HOLD (the tunnel_hold program; HOLD_FLAGS, if set, are passed to it). Gives: C (the client
+# namespace), WORK (a private folder), inns NS CMD..., start_embedded, stop_client, CLIENT_PID,
+# RELAY_PID, CLIENT_IF, RELAY_PUB, and PIDS, the processes that cleanup ends.
 
 ID=$$
 C=ostrel-bc-$ID R=ostrel-br-$ID Y=ostrel-by-$ID
@@ -38,7 +38,7 @@ inns $Y ip addr add 10.99.2.2/24 dev y0; inns $Y ip link set y0 up; inns $Y ip r
 wg genkey > "$WORK/client.key"; wg genkey > "$WORK/relay.key"
 CLIENT_PUB=$(wg pubkey < "$WORK/client.key"); RELAY_PUB=$(wg pubkey < "$WORK/relay.key")
 
-ip netns exec $Y wireguard-go -f $RELAY_IF >/dev/null 2>&1 & PIDS="$PIDS $!"
+ip netns exec $Y wireguard-go -f $RELAY_IF >/dev/null 2>&1 & RELAY_PID=$!; PIDS="$PIDS $RELAY_PID"
 for _ in $(seq 50); do inns $Y ip link show $RELAY_IF >/dev/null 2>&1 && break; sleep 0.1; done
 inns $Y wg set $RELAY_IF private-key "$WORK/relay.key" listen-port 51820 peer "$CLIENT_PUB" allowed-ips 10.64.1.2/32
 inns $Y ip addr add 10.64.0.1/32 dev $RELAY_IF; inns $Y ip link set $RELAY_IF mtu 1420 up
@@ -49,10 +49,12 @@ sleep 0.5
 # Our embedded tunnel in the client namespace, until stop_client.
 start_embedded() {
     : > "$WORK/hold.out"
-    ip netns exec $C "$HOLD" "$WORK/client.key" "$RELAY_PUB" 10.99.2.2:51820 10.64.1.2/32 10.64.0.1 > "$WORK/hold.out" &
+    # shellcheck disable=SC2086 # HOLD_FLAGS is a list of options
+    ip netns exec $C "$HOLD" "$WORK/client.key" "$RELAY_PUB" 10.99.2.2:51820 10.64.1.2/32 10.64.0.1 ${HOLD_FLAGS:-} \
+        > "$WORK/hold.out" 2>> "$WORK/hold.err" &
     CLIENT_PID=$!; PIDS="$PIDS $CLIENT_PID"
     for _ in $(seq 50); do grep -q up "$WORK/hold.out" 2>/dev/null && break; sleep 0.1; done
-    grep -q up "$WORK/hold.out" || { echo "the embedded tunnel did not come up" >&2; exit 1; }
+    grep -q up "$WORK/hold.out" || { cat "$WORK/hold.err" >&2; echo "the embedded tunnel did not come up" >&2; exit 1; }
 }
 
 # Stops the client and waits until its interface is gone, so the next one starts clean.

@@ -1,19 +1,47 @@
 // Holds an embedded tunnel up for a measurement: brings it up from the arguments, prints "up",
-// and brings it down again on SIGTERM or SIGINT.
+// and brings it down again on SIGTERM or SIGINT. After the five arguments, `--single-io` makes
+// the pumps use one socket call per datagram and `--workers=N` sets their cipher workers.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 
+#include "tunnel/embedded/embedded.h"
 #include "tunnel/tunnel.h"
 
+namespace {
+
+// The pumps' tuning from the options; none when one is not understood.
+std::optional<ostrel::PumpTuning> tuning_from(int argc, char** argv) {
+    ostrel::PumpTuning tuning = ostrel::default_pump_tuning();
+    for (int i = 6; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--single-io") {
+            tuning.io_batch = 1;
+        } else if (option.starts_with("--workers=") && std::atoi(option.c_str() + 10) > 0) {
+            tuning.workers = static_cast<unsigned>(std::atoi(option.c_str() + 10));
+        } else {
+            return std::nullopt;
+        }
+    }
+    return tuning;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::cerr << "usage: tunnel_hold PRIVATE_KEY_FILE RELAY_PUBLIC_KEY ENDPOINT ADDRESS DNS\n";
+    const auto tuning = argc >= 6 ? tuning_from(argc, argv) : std::nullopt;
+    if (!tuning) {
+        std::cerr << "usage: tunnel_hold PRIVATE_KEY_FILE RELAY_PUBLIC_KEY ENDPOINT ADDRESS DNS [--single-io] "
+                     "[--workers=N]\n";
         return 2;
     }
+    ostrel::embedded_tune_pumps(*tuning);
+    std::cerr << "pumps: " << tuning->workers << " cipher workers a direction, " << tuning->io_batch
+              << " datagrams a socket call\n";
     ostrel::TunnelConfig config;
     std::string key;
     std::ifstream(argv[1]) >> key;

@@ -30,6 +30,16 @@ public:
     // One datagram. Nothing at the read time-out; Dropped for a datagram that did not fit the
     // buffer or an unreachable report from the peer's side; Failed for any other error.
     virtual PacketIo receive(std::span<std::uint8_t> buffer) = 0;
+
+    // Up to buffers.size() datagrams in one call where the system offers one: waits for the
+    // first as receive does, then takes only what is already waiting. results[i] tells what
+    // buffers[i] got; returns how many results there are (at least one, when there are buffers).
+    // Here: one receive.
+    virtual std::size_t receive_batch(std::span<const std::span<std::uint8_t>> buffers, std::span<PacketIo> results);
+    // Sends the datagrams in their order, in one call where the system offers one; a datagram
+    // that cannot be sent is dropped and the rest still go. Returns how many went. Here: one send
+    // each.
+    virtual std::size_t send_batch(std::span<const std::span<const std::uint8_t>> datagrams);
 };
 
 }  // namespace ostrel

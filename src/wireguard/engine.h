@@ -1,6 +1,7 @@
 #pragma once
 // Our WireGuard protocol engine (Noise_IKpsk2, cookies, transport data, timers), with one
-// peer. Not thread-safe: the caller holds one lock around every call.
+// peer. Not thread-safe: the caller holds one lock around every call. Only the cipher work of
+// transport messages can be taken out of a call (CryptoJob) and run on any thread.
 
 #include <array>
 #include <chrono>
@@ -71,6 +72,33 @@ struct EngineStats {
     std::uint64_t rx_bytes = 0;
 };
 
+// The sealing or opening of one transport message, taken out of an engine call so that it can
+// run on another thread without the engine's lock. The engine decides everything under the lock
+// (session, key, counter, in the order of the calls); run_crypto_job needs nothing of the engine.
+// The key is a copy, wiped when the job has run or is destroyed.
+struct CryptoJob {
+    enum class Kind : std::uint8_t { None, Seal, Open };
+    Kind kind = Kind::None;
+    Key key{};
+    std::uint64_t counter = 0;
+    // Seal: the padded plaintext at out[16, 16 + length). Open: the sealed part of the datagram
+    // (from byte 16, tag included).
+    std::size_t length = 0;
+    // Open: which session received the message, for finish_open.
+    std::uint64_t session = 0;
+    // Open: whether the tag was valid (set by run_crypto_job).
+    bool authentic = false;
+
+    CryptoJob() = default;
+    CryptoJob(const CryptoJob&) = delete;
+    CryptoJob& operator=(const CryptoJob&) = delete;
+    ~CryptoJob();
+};
+
+// Seal: in place in `out`, which then holds the whole datagram. Open: `datagram` into `out`
+// (the inner packet at its start). Nothing for None. Safe on any thread; touches its arguments only.
+void run_crypto_job(CryptoJob& job, std::span<const std::uint8_t> datagram, std::span<std::uint8_t> out);
+
 class Engine {
 public:
     // Never fails.
@@ -86,6 +114,33 @@ public:
     // load). An empty datagram hands out the next queued datagram, if any.
     virtual EngineOutput decapsulate(std::optional<std::span<const std::uint8_t>> source,
                                      std::span<const std::uint8_t> datagram, std::span<std::uint8_t> out) = 0;
+
+    // As encapsulate, except that a transport message is laid out and counted but not sealed:
+    // `job` then holds the sealing (Seal), which must run on `out` before the datagram is sent.
+    // Every other outcome is the same as encapsulate's, with no job.
+    virtual EngineOutput encapsulate_deferred(std::span<const std::uint8_t> packet, std::span<std::uint8_t> out,
+                                              CryptoJob& job) {
+        job.kind = CryptoJob::Kind::None;
+        return encapsulate(packet, out);
+    }
+
+    // As decapsulate, except that a transport message is only checked: the result is Done and
+    // `job` holds its opening (Open). Run it (from `datagram` into `out`), then hand it to
+    // finish_open, in the order the datagrams came. Every other outcome is decapsulate's, no job.
+    virtual EngineOutput decapsulate_deferred(std::optional<std::span<const std::uint8_t>> source,
+                                              std::span<const std::uint8_t> datagram, std::span<std::uint8_t> out,
+                                              CryptoJob& job) {
+        job.kind = CryptoJob::Kind::None;
+        return decapsulate(source, datagram, out);
+    }
+
+    // An opened job of decapsulate_deferred, its inner packet in `out`: the replay window, the
+    // counters and the session state take it in; the outcome is what decapsulate gives.
+    virtual EngineOutput finish_open(CryptoJob& job, std::span<std::uint8_t> out) {
+        (void)job;
+        (void)out;
+        return {EngineOutput::Kind::Error, {}, EngineError::UnexpectedPacket, {}};
+    }
 
     // The timers; at most one datagram per call.
     virtual EngineOutput update_timers(std::span<std::uint8_t> out) = 0;

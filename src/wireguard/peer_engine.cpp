@@ -86,12 +86,21 @@ PeerEngine::~PeerEngine() {
 }
 
 EngineOutput PeerEngine::encapsulate(std::span<const std::uint8_t> packet, std::span<std::uint8_t> out) {
+    CryptoJob job;
+    const EngineOutput o = encapsulate_deferred(packet, out, job);
+    run_crypto_job(job, {}, out);
+    return o;
+}
+
+EngineOutput PeerEngine::encapsulate_deferred(std::span<const std::uint8_t> packet, std::span<std::uint8_t> out,
+                                              CryptoJob& job) {
+    job.kind = CryptoJob::Kind::None;
     if (packet.empty()) return done();
     if (out.size() < transport::kMinSize + padded(packet.size())) return error(EngineError::DestinationBufferTooSmall);
     const Time now = env_.monotonic_now();
     if (current_.can_send(now)) {
         std::memcpy(&out[transport::kPacket], packet.data(), packet.size());
-        return seal(current_, packet.size(), out, now);
+        return lay_out(current_, packet.size(), out, now, job);
     }
     queue_.push(packet);
     return initiate_if_allowed(out, now);
@@ -99,6 +108,17 @@ EngineOutput PeerEngine::encapsulate(std::span<const std::uint8_t> packet, std::
 
 EngineOutput PeerEngine::decapsulate(std::optional<std::span<const std::uint8_t>> source,
                                      std::span<const std::uint8_t> datagram, std::span<std::uint8_t> out) {
+    CryptoJob job;
+    const EngineOutput o = decapsulate_deferred(source, datagram, out, job);
+    if (job.kind != CryptoJob::Kind::Open) return o;
+    run_crypto_job(job, datagram, out);
+    return finish_open(job, out);
+}
+
+EngineOutput PeerEngine::decapsulate_deferred(std::optional<std::span<const std::uint8_t>> source,
+                                              std::span<const std::uint8_t> datagram, std::span<std::uint8_t> out,
+                                              CryptoJob& job) {
+    job.kind = CryptoJob::Kind::None;
     const Time now = env_.monotonic_now();
     if (datagram.empty()) return flush_one(out, now);
     if (datagram.size() < 4) return error(EngineError::IncorrectPacketLength);
@@ -116,7 +136,7 @@ EngineOutput PeerEngine::decapsulate(std::optional<std::span<const std::uint8_t>
             return on_cookie_reply(datagram, now);
         case kTransportData:
             if (datagram.size() < transport::kMinSize) return error(EngineError::IncorrectPacketLength);
-            return on_data(datagram, out, now);
+            return on_data(datagram, out, now, job);
         default:
             return error(EngineError::WrongPacketType);
     }
@@ -161,7 +181,7 @@ EngineOutput PeerEngine::on_initiation(In source, In msg, Out out, Time now) {
     received->wipe_all();
     if (!written) return error(written.error());
     stamper_.stamp(out.first(response::kSize), response::kMac1, now);
-    next_.start(keys, index, false, now);
+    next_.start(keys, index, false, now, ++sessions_started_);
     previous_.clear();
     keys.wipe_all();
     last_key_made_ = now;
@@ -184,7 +204,7 @@ EngineOutput PeerEngine::on_response(In source, In msg, Out out, Time now) {
     } else {
         previous_.take(current_);
     }
-    current_.start(*keys, initiator_.local_index, true, now);
+    current_.start(*keys, initiator_.local_index, true, now, ++sessions_started_);
     keys->wipe_all();
     initiator_.wipe_all();
     handshake_pending_ = false;
@@ -208,7 +228,7 @@ EngineOutput PeerEngine::on_cookie_reply(In msg, Time now) {
     return done();
 }
 
-EngineOutput PeerEngine::on_data(In msg, Out out, Time now) {
+EngineOutput PeerEngine::on_data(In msg, Out out, Time now, CryptoJob& job) {
     Session* session = session_for(get_u32(&msg[transport::kReceiver]));
     if (session == nullptr) return error(EngineError::WrongIndex);
     if (!session->can_receive(now)) return error(EngineError::ConnectionExpired);
@@ -219,13 +239,32 @@ EngineOutput PeerEngine::on_data(In msg, Out out, Time now) {
         case ReplayWindow::Verdict::OutOfWindow: return error(EngineError::InvalidCounter);
         case ReplayWindow::Verdict::Fresh: break;
     }
-    const std::size_t length = msg.size() - transport::kMinSize;
-    if (out.size() < length) return error(EngineError::DestinationBufferTooSmall);
-    if (!aead_decrypt(session->receive_key, counter, msg.subspan(transport::kPacket), {}, out.first(length))) {
-        return error(EngineError::InvalidAeadTag);
+    if (out.size() < msg.size() - transport::kMinSize) return error(EngineError::DestinationBufferTooSmall);
+    job.kind = CryptoJob::Kind::Open;
+    job.key = session->receive_key;
+    job.counter = counter;
+    job.length = msg.size() - transport::kHeaderSize;
+    job.session = session->serial;
+    job.authentic = false;
+    return done();
+}
+
+EngineOutput PeerEngine::finish_open(CryptoJob& job, std::span<std::uint8_t> out) {
+    if (job.kind != CryptoJob::Kind::Open) return error(EngineError::UnexpectedPacket);
+    job.kind = CryptoJob::Kind::None;
+    if (!job.authentic) return error(EngineError::InvalidAeadTag);
+    const Time now = env_.monotonic_now();
+    // Other messages may have been finished since this one was checked: its session may have
+    // moved (it is found by its serial) or be gone, and its counter may have been taken.
+    Session* session = session_by_serial(job.session);
+    if (session == nullptr || !session->can_receive(now)) return error(EngineError::ConnectionExpired);
+    switch (session->replay.accept(job.counter)) {
+        case ReplayWindow::Verdict::Duplicate: return error(EngineError::DuplicateCounter);
+        case ReplayWindow::Verdict::OutOfWindow: return error(EngineError::InvalidCounter);
+        case ReplayWindow::Verdict::Fresh: break;
     }
-    if (session->replay.accept(counter) != ReplayWindow::Verdict::Fresh) return error(EngineError::DuplicateCounter);
-    rx_bytes_ += msg.size();
+    const std::size_t length = job.length - kTagSize;
+    rx_bytes_ += transport::kHeaderSize + job.length;
     awaiting_reply_since_.reset();
 
     if (session == &next_) {
@@ -249,14 +288,23 @@ EngineOutput PeerEngine::on_data(In msg, Out out, Time now) {
 }
 
 EngineOutput PeerEngine::seal(Session& session, std::size_t length, Out out, Time now) {
+    CryptoJob job;
+    const EngineOutput o = lay_out(session, length, out, now, job);
+    run_crypto_job(job, {}, out);
+    return o;
+}
+
+EngineOutput PeerEngine::lay_out(Session& session, std::size_t length, Out out, Time now, CryptoJob& job) {
     const std::size_t body = padded(length);
     std::memset(&out[transport::kPacket + length], 0, body - length);
     out[0] = kTransportData;
     out[1] = out[2] = out[3] = 0;
     put_u32(&out[transport::kReceiver], session.remote_index);
     put_u64(&out[transport::kCounter], session.send_counter);
-    const auto plaintext = out.subspan(transport::kPacket, body);
-    aead_encrypt(session.send_key, session.send_counter, plaintext, {}, out.subspan(transport::kPacket, body + kTagSize));
+    job.kind = CryptoJob::Kind::Seal;
+    job.key = session.send_key;
+    job.counter = session.send_counter;
+    job.length = body;
     ++session.send_counter;
     if (session.send_counter >= kRekeyAfterMessages || (session.initiator && now - session.created >= kRekeyAfterTime)) {
         rekey_wanted_ = true;
@@ -291,6 +339,13 @@ EngineOutput PeerEngine::sent(In datagram, Time now, bool carries_data) {
 Session* PeerEngine::session_for(std::uint32_t local_index) {
     for (Session* s : {&current_, &next_, &previous_}) {
         if (s->active && s->local_index == local_index) return s;
+    }
+    return nullptr;
+}
+
+Session* PeerEngine::session_by_serial(std::uint64_t serial) {
+    for (Session* s : {&current_, &next_, &previous_}) {
+        if (s->active && s->serial == serial) return s;
     }
     return nullptr;
 }

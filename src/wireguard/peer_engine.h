@@ -20,6 +20,12 @@ public:
     EngineOutput encapsulate(std::span<const std::uint8_t> packet, std::span<std::uint8_t> out) override;
     EngineOutput decapsulate(std::optional<std::span<const std::uint8_t>> source,
                              std::span<const std::uint8_t> datagram, std::span<std::uint8_t> out) override;
+    EngineOutput encapsulate_deferred(std::span<const std::uint8_t> packet, std::span<std::uint8_t> out,
+                                      CryptoJob& job) override;
+    EngineOutput decapsulate_deferred(std::optional<std::span<const std::uint8_t>> source,
+                                      std::span<const std::uint8_t> datagram, std::span<std::uint8_t> out,
+                                      CryptoJob& job) override;
+    EngineOutput finish_open(CryptoJob& job, std::span<std::uint8_t> out) override;
     EngineOutput update_timers(std::span<std::uint8_t> out) override;
     EngineStats stats() const override;
 
@@ -31,12 +37,15 @@ private:
     EngineOutput on_initiation(In source, In msg, Out out, Time now);
     EngineOutput on_response(In source, In msg, Out out, Time now);
     EngineOutput on_cookie_reply(In msg, Time now);
-    EngineOutput on_data(In msg, Out out, Time now);
+    // A transport message up to its opening, which `job` then holds.
+    EngineOutput on_data(In msg, Out out, Time now, CryptoJob& job);
     // Under load, a handshake message without a valid MAC2 is answered with a cookie reply.
     std::optional<EngineOutput> check_macs(In source, In msg, std::size_t mac1_offset, Out out, Time now);
 
     // Seals the packet (or nothing: a keepalive) that already sits at out[16, 16 + length).
     EngineOutput seal(Session& session, std::size_t length, Out out, Time now);
+    // As seal, with the cipher work left in `job`: header, padding, counter and accounting done.
+    EngineOutput lay_out(Session& session, std::size_t length, Out out, Time now, CryptoJob& job);
     EngineOutput keepalive(Out out, Time now);
     // The oldest waiting packet, when a session can carry it.
     EngineOutput flush_one(Out out, Time now);
@@ -45,6 +54,7 @@ private:
     EngineOutput send_initiation(Out out, Time now);
     EngineOutput sent(In datagram, Time now, bool carries_data);
     Session* session_for(std::uint32_t local_index);
+    Session* session_by_serial(std::uint64_t serial);
     std::uint32_t new_index();
     bool under_load(Time now);
     void give_up();
@@ -60,6 +70,7 @@ private:
     Session current_;
     Session previous_;
     Session next_;  // made as responder, waiting for the initiator's first data packet
+    std::uint64_t sessions_started_ = 0;
 
     InitiatorState initiator_;
     bool handshake_pending_ = false;

@@ -2,7 +2,8 @@
 
 namespace ostrel::wg {
 
-void Session::start(const SessionKeys& keys, std::uint32_t local, bool as_initiator, std::chrono::nanoseconds now) {
+void Session::start(const SessionKeys& keys, std::uint32_t local, bool as_initiator, std::chrono::nanoseconds now,
+                    std::uint64_t serial_number) {
     clear();
     active = true;
     initiator = as_initiator;
@@ -11,6 +12,7 @@ void Session::start(const SessionKeys& keys, std::uint32_t local, bool as_initia
     send_key = keys.send;
     receive_key = keys.receive;
     created = now;
+    serial = serial_number;
 }
 
 void Session::take(Session& from) {
@@ -26,6 +28,7 @@ void Session::clear() {
     active = false;
     initiator = false;
     send_counter = 0;
+    serial = 0;
     replay.reset();
 }
 

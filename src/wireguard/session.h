@@ -21,8 +21,12 @@ struct Session {
     std::uint64_t send_counter = 0;
     ReplayWindow replay;
     std::chrono::nanoseconds created{};
+    // Tells this session from every other of its engine, also after a move (a deferred opening
+    // finds its session by it).
+    std::uint64_t serial = 0;
 
-    void start(const SessionKeys& keys, std::uint32_t local, bool as_initiator, std::chrono::nanoseconds now);
+    void start(const SessionKeys& keys, std::uint32_t local, bool as_initiator, std::chrono::nanoseconds now,
+               std::uint64_t serial_number);
     // Moves `from` into this session (whose keys are wiped first) and wipes `from`.
     void take(Session& from);
     void clear();

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/loopback_peer.h"
 #include "tunnel/embedded/pumps.h"
 
 namespace ostrel {
@@ -21,6 +22,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Kind = wg::EngineOutput::Kind;
+
+// Several cipher workers and batched socket calls, whatever this machine has.
+const PumpTuning kTuning{4, 32};
 
 Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 std::string text(std::span<const std::uint8_t> b) { return std::string(b.begin(), b.end()); }
@@ -191,45 +195,23 @@ public:
 };
 
 // The relay's end: a plain loopback socket.
-class Relay {
-public:
-    Relay() {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        socklen_t len = sizeof(a);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        timeval tv{5, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
-    }
-    ~Relay() { ::close(fd_); }
-    SocketAddress address() const { return SocketAddress{*IpAddress::parse("127.0.0.1"), port_}; }
-    std::string receive() {
-        char buffer[2048];
-        socklen_t len = sizeof(peer_);
-        const ssize_t n = ::recvfrom(fd_, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&peer_), &len);
-        return n < 0 ? "(nothing)" : std::string(buffer, static_cast<std::size_t>(n));
-    }
-    void send(const std::string& d) {
-        ::sendto(fd_, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&peer_), sizeof(peer_));
-    }
+using Relay = LoopbackPeer;
 
-private:
-    int fd_ = -1;
-    std::uint16_t port_ = 0;
-    sockaddr_in peer_{};
-};
+// A socket of the tunnel's kind, connected to the relay, with the tunnel's read time-out.
+std::shared_ptr<UdpSocket> socket_to(const Relay& relay) {
+    auto made = UdpSocket::bind_any(false);
+    EXPECT_TRUE(made.ok());
+    if (!made.ok()) return nullptr;
+    std::shared_ptr<UdpSocket> socket = std::move(*made);
+    EXPECT_TRUE(socket->connect(relay.address()).ok());
+    EXPECT_TRUE(socket->set_read_timeout(TIMER_TICK).ok());
+    return socket;
+}
 
 TEST(Pumps, CarryPacketsBothWaysAndStopOnTheFlag) {
     Relay relay;
-    auto made = UdpSocket::bind_any(false);
-    ASSERT_TRUE(made.ok());
-    std::shared_ptr<UdpSocket> socket = std::move(*made);
-    ASSERT_TRUE(socket->connect(relay.address()).ok());
-    ASSERT_TRUE(socket->set_read_timeout(TIMER_TICK).ok());
+    auto socket = socket_to(relay);
+    ASSERT_TRUE(socket);
     auto adapter = std::make_shared<ScriptedAdapter>();
     auto engine = std::make_shared<SharedEngine>();
     auto scripted = std::make_unique<ScriptedEngine>();
@@ -239,8 +221,8 @@ TEST(Pumps, CarryPacketsBothWaysAndStopOnTheFlag) {
 
     std::vector<std::thread> threads;
     auto fault = std::make_shared<TunnelFault>();
-    threads.emplace_back(outbound_pump, stop, adapter, engine, socket, fault);
-    threads.emplace_back(inbound_pump, stop, socket, engine, adapter, fault);
+    threads.emplace_back(outbound_pump, stop, adapter, engine, socket, fault, kTuning);
+    threads.emplace_back(inbound_pump, stop, socket, engine, adapter, fault, kTuning);
     threads.emplace_back(timer_thread, stop, engine, socket);
 
     // Outbound: a packet too long for the buffer and one the engine refuses are dropped; the
@@ -270,6 +252,33 @@ TEST(Pumps, CarryPacketsBothWaysAndStopOnTheFlag) {
     EXPECT_FALSE(fault->text().has_value());
 }
 
+// A stop in the middle of a stream each way: the pumps end without waiting for what is in
+// flight, and what reached the adapter came in order (loopback may lose some on the way).
+TEST(Pumps, AStopWithPacketsInFlightEndsThePumps) {
+    Relay relay;
+    auto socket = socket_to(relay);
+    ASSERT_TRUE(socket);
+    auto adapter = std::make_shared<ScriptedAdapter>();
+    auto engine = std::make_shared<SharedEngine>();
+    engine->engine = std::make_unique<ScriptedEngine>();
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    auto fault = std::make_shared<TunnelFault>();
+
+    std::vector<Bytes> stream;
+    for (int i = 0; i < 20000; ++i) stream.push_back(bytes("p" + std::to_string(i)));
+    adapter->offer(stream);
+    std::thread outbound(outbound_pump, stop, adapter, engine, socket, fault, kTuning);
+    std::thread inbound(inbound_pump, stop, socket, engine, adapter, fault, kTuning);
+    EXPECT_EQ(relay.receive(), "Ep0");  // also tells the relay where to answer
+    for (int i = 0; i < 2000; ++i) relay.send("D" + std::to_string(i));
+    const auto written = adapter->wait_written(1);
+    stop->store(true);
+    adapter->wake();
+    outbound.join();
+    inbound.join();
+    for (std::size_t i = 1; i < written.size(); ++i) ASSERT_LT(std::stoi(written[i - 1]), std::stoi(written[i]));
+}
+
 std::shared_ptr<SharedEngine> scripted_engine() {
     auto engine = std::make_shared<SharedEngine>();
     engine->engine = std::make_unique<ScriptedEngine>();
@@ -281,16 +290,13 @@ std::shared_ptr<SharedEngine> scripted_engine() {
 TEST(Pumps, AnAdapterThatFailsForGoodIsGivenUpAfterBackingOff) {
     for (const bool wait_fails : {true, false}) {
         Relay relay;
-        auto made = UdpSocket::bind_any(false);
-        ASSERT_TRUE(made.ok());
-        std::shared_ptr<UdpSocket> socket = std::move(*made);
-        ASSERT_TRUE(socket->connect(relay.address()).ok());
-        ASSERT_TRUE(socket->set_read_timeout(TIMER_TICK).ok());
+        auto socket = socket_to(relay);
+        ASSERT_TRUE(socket);
         auto adapter = std::make_shared<FailingAdapter>(wait_fails, -1);
         auto stop = std::make_shared<std::atomic<bool>>(false);
         auto fault = std::make_shared<TunnelFault>();
-        std::thread outbound(outbound_pump, stop, adapter, scripted_engine(), socket, fault);
-        std::thread inbound(inbound_pump, stop, socket, scripted_engine(), adapter, fault);
+        std::thread outbound(outbound_pump, stop, adapter, scripted_engine(), socket, fault, kTuning);
+        std::thread inbound(inbound_pump, stop, socket, scripted_engine(), adapter, fault, kTuning);
         outbound.join();
         inbound.join();
         EXPECT_TRUE(stop->load());
@@ -303,14 +309,12 @@ TEST(Pumps, AnAdapterThatFailsForGoodIsGivenUpAfterBackingOff) {
 TEST(Pumps, AFewFailuresInARowAreRiddenOut) {
     for (const bool wait_fails : {true, false}) {
         Relay relay;
-        auto made = UdpSocket::bind_any(false);
-        ASSERT_TRUE(made.ok());
-        std::shared_ptr<UdpSocket> socket = std::move(*made);
-        ASSERT_TRUE(socket->connect(relay.address()).ok());
+        auto socket = socket_to(relay);
+        ASSERT_TRUE(socket);
         auto adapter = std::make_shared<FailingAdapter>(wait_fails, FAULT_LIMIT - 1);
         auto stop = std::make_shared<std::atomic<bool>>(false);
         auto fault = std::make_shared<TunnelFault>();
-        std::thread outbound(outbound_pump, stop, adapter, scripted_engine(), socket, fault);
+        std::thread outbound(outbound_pump, stop, adapter, scripted_engine(), socket, fault, kTuning);
         EXPECT_EQ(relay.receive(), "Ep") << wait_fails;
         stop->store(true);
         adapter->wake();
@@ -325,8 +329,8 @@ TEST(Pumps, ASocketThatFailsForGoodIsGivenUpAndTheOutboundPumpWoken) {
     auto stop = std::make_shared<std::atomic<bool>>(false);
     auto fault = std::make_shared<TunnelFault>();
     auto engine = scripted_engine();
-    std::thread outbound(outbound_pump, stop, adapter, engine, socket, fault);
-    std::thread inbound(inbound_pump, stop, socket, engine, adapter, fault);
+    std::thread outbound(outbound_pump, stop, adapter, engine, socket, fault, kTuning);
+    std::thread inbound(inbound_pump, stop, socket, engine, adapter, fault, kTuning);
     inbound.join();
     outbound.join();  // woken out of its wait
     EXPECT_EQ(fault->text(), "the connection to the relay failed: Bad file descriptor (os error 9)");

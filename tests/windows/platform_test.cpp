@@ -20,6 +20,7 @@
 #include "platform/os_error.h"
 #include "platform/process_runner.h"
 #include "platform/own_file.h"
+#include "platform/processors.h"
 #include "platform/protected_file.h"
 #include "platform/quit_signals.h"
 #include "platform/random_bytes.h"
@@ -577,6 +578,44 @@ TEST(UdpSocket, AnUnreachablePortIsNoFailureOfTheSocket) {
     std::vector<std::uint8_t> buffer(64);
     const PacketIo first = (*socket)->receive(buffer);
     EXPECT_EQ(first.kind, PacketIo::Kind::Nothing) << first.error;
+}
+
+TEST(UsableProcessors, FollowTheProcessAffinity) {
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &process, &system));
+    const DWORD_PTR lowest = process & (~process + 1);
+    ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), lowest));
+    EXPECT_EQ(usable_processors(), 1u);
+    ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), process));
+    EXPECT_GE(usable_processors(), 1u);
+}
+
+// Windows offers no batched datagram calls: the batched interface is served by the plain ones,
+// a datagram at a time, in order.
+TEST(UdpSocket, BatchedCallsCarryDatagramsInOrder) {
+    LoopbackPeer peer;
+    auto socket = UdpSocket::bind_any(false);
+    ASSERT_TRUE(socket) << socket.error();
+    ASSERT_TRUE((*socket)->connect(peer.address()));
+    ASSERT_TRUE((*socket)->set_read_timeout(std::chrono::milliseconds(5000)));
+
+    const std::string sent[] = {"d0", "d1", "d2"};
+    const std::vector<std::span<const std::uint8_t>> datagrams = {bytes_of(sent[0]), bytes_of(sent[1]),
+                                                                  bytes_of(sent[2])};
+    EXPECT_EQ((*socket)->send_batch(datagrams), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(peer.answer("r" + std::to_string(i)), sent[i]);
+
+    std::vector<std::uint8_t> storage(4 * 16);
+    std::vector<std::span<std::uint8_t>> buffers;
+    for (int i = 0; i < 4; ++i) buffers.push_back(std::span(storage).subspan(static_cast<std::size_t>(i) * 16, 16));
+    std::vector<PacketIo> results(4);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ((*socket)->receive_batch(buffers, results), 1u);
+        ASSERT_EQ(results[0].kind, PacketIo::Kind::Packet) << results[0].error;
+        EXPECT_EQ(std::string(storage.begin(), storage.begin() + static_cast<std::ptrdiff_t>(results[0].length)),
+                  "r" + std::to_string(i));
+    }
 }
 
 TEST(UdpSocket, BindsBothFamilies) {

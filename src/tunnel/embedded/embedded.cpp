@@ -30,11 +30,18 @@ struct EmbeddedTunnel {
 struct Slot {
     std::mutex mutex;
     std::optional<EmbeddedTunnel> tunnel;
+    std::optional<PumpTuning> tuning;  // chosen for a measurement
 };
 
 Slot& embedded_tunnel() {
     static Slot slot;
     return slot;
+}
+
+PumpTuning tuning_for_start() {
+    auto& slot = embedded_tunnel();
+    std::lock_guard lock(slot.mutex);
+    return slot.tuning.value_or(default_pump_tuning());
 }
 
 std::string adapter_failure(const std::string& cause) {
@@ -106,8 +113,9 @@ Status<> embedded_start(const TunnelConfig& config) {
 
     EmbeddedTunnel tunnel{{}, *routes, std::make_shared<std::atomic<bool>>(false), adapter, engine,
                           std::make_shared<TunnelFault>()};
-    tunnel.threads.emplace_back(outbound_pump, tunnel.stop, adapter, engine, socket, tunnel.fault);
-    tunnel.threads.emplace_back(inbound_pump, tunnel.stop, socket, engine, adapter, tunnel.fault);
+    const PumpTuning tuning = tuning_for_start();
+    tunnel.threads.emplace_back(outbound_pump, tunnel.stop, adapter, engine, socket, tunnel.fault, tuning);
+    tunnel.threads.emplace_back(inbound_pump, tunnel.stop, socket, engine, adapter, tunnel.fault, tuning);
     tunnel.threads.emplace_back(timer_thread, tunnel.stop, engine, socket);
     if (auto writer = start_trace(tunnel.stop)) tunnel.threads.push_back(std::move(*writer));
 
@@ -155,6 +163,12 @@ std::optional<std::string> embedded_fault() {
     std::lock_guard lock(slot.mutex);
     if (!slot.tunnel) return std::nullopt;
     return slot.tunnel->fault->text();
+}
+
+void embedded_tune_pumps(std::optional<PumpTuning> tuning) {
+    auto& slot = embedded_tunnel();
+    std::lock_guard lock(slot.mutex);
+    slot.tuning = tuning;
 }
 
 bool embedded_running() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/result.h"
+#include "tunnel/embedded/pumps.h"
 #include "tunnel/tunnel.h"
 
 namespace ostrel {
@@ -20,5 +21,8 @@ bool embedded_running();
 // Why the running tunnel's pumps gave it up (its adapter or socket failed for good); none while
 // it works or when none runs. The tunnel stays in its slot, routes and all, until it is stopped.
 std::optional<std::string> embedded_fault();
+// For measurements only: the pumps of tunnels started from now on work with `tuning`; none
+// restores the machine's default.
+void embedded_tune_pumps(std::optional<PumpTuning> tuning);
 
 }  // namespace ostrel

@@ -1,10 +1,12 @@
 #include "tunnel/embedded/pumps.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/processors.h"
 #include "tunnel/trace.h"
 
 namespace ostrel {
@@ -12,6 +14,12 @@ namespace {
 
 using Kind = wg::EngineOutput::Kind;
 using Read = PacketIo::Kind;
+using Slots = PacketPipeline::Slots;
+
+// The most cipher workers of one direction: beyond this the hand-offs cost more than they gain.
+constexpr unsigned MAX_WORKERS = 4;
+// Datagrams per batched socket call.
+constexpr std::size_t IO_BATCH = 32;
 
 std::vector<std::uint8_t> packet_buffer() { return std::vector<std::uint8_t>(PACKET_BUFFER_SIZE); }
 
@@ -48,7 +56,81 @@ void give_up(const StopFlag& stop, TunDevice& adapter, TunnelFault& fault, std::
     adapter.wake();
 }
 
+// The outbound hand-on: the datagrams of a run, sealed by now, leave in their order, up to
+// `batch` to a socket call. `datagrams` is the drainer's list, as long as the pipeline.
+void send_in_order(Slots slots, UdpSocket& socket, std::size_t batch,
+                   std::vector<std::span<const std::uint8_t>>& datagrams) {
+    std::size_t waiting = 0;
+    const auto flush = [&] {
+        if (waiting > 0) (void)socket.send_batch(std::span(datagrams.data(), waiting));
+        waiting = 0;
+    };
+    for (PacketSlot* slot : slots) {
+        if (slot->result.kind != Kind::WriteToNetwork) continue;  // queued for the handshake, or refused
+        datagrams[waiting++] = slot->result.data;
+        if (waiting == batch) flush();
+    }
+    flush();
+    for (PacketSlot* slot : slots) {
+        if (slot->began) note_pump_timing(PumpDirection::Outbound, *slot->began);
+    }
+}
+
+// The inbound hand-on: the engine takes the opened messages in (replay window, counters) in
+// their order, under its lock; then their packets go into the adapter in that order.
+void deliver_in_order(Slots slots, SharedEngine& engine, TunDevice& adapter) {
+    {
+        std::lock_guard lock(engine.mutex);
+        for (PacketSlot* slot : slots) {
+            if (slot->job.kind == wg::CryptoJob::Kind::Open) slot->result = engine.engine->finish_open(slot->job, slot->out);
+            if (to_tunnel(slot->result) && slot->began) note_echo_reply(slot->result.data);
+        }
+    }
+    // Written without the lock: each packet lies in its slot, which stays ours until we return.
+    for (PacketSlot* slot : slots) {
+        if (to_tunnel(slot->result)) (void)adapter.write_packet(slot->result.data);
+        if (slot->began) note_pump_timing(PumpDirection::Inbound, *slot->began);
+    }
+}
+
+// The outbound engine step of what the reader read, all under one lock; the sealing is left to
+// the workers.
+void encapsulate_all(SharedEngine& engine, Slots slots) {
+    if (slots.empty()) return;
+    std::lock_guard lock(engine.mutex);
+    for (PacketSlot* slot : slots) slot->result = engine.engine->encapsulate_deferred(slot->input(), slot->out, slot->job);
+}
+
+// The inbound engine step of what the reader received, under one lock; transport messages are
+// left to the workers to open. A handshake answer leaves at once, and with it everything that
+// the engine queued until the handshake completed.
+void decapsulate_all(SharedEngine& engine, UdpSocket& socket, Slots slots, std::span<std::uint8_t> drained) {
+    if (slots.empty()) return;
+    std::lock_guard lock(engine.mutex);
+    for (PacketSlot* slot : slots) {
+        slot->job.kind = wg::CryptoJob::Kind::None;
+        slot->result = {};
+        if (slot->in_length == 0) continue;  // lost on the way in
+        slot->result = engine.engine->decapsulate_deferred(std::nullopt, slot->input(), slot->out, slot->job);
+        if (slot->result.kind != Kind::WriteToNetwork) continue;
+        (void)socket.send(slot->result.data);
+        for (;;) {
+            const auto queued = engine.engine->decapsulate(std::nullopt, {}, drained);
+            if (queued.kind != Kind::WriteToNetwork) break;
+            (void)socket.send(queued.data);
+        }
+        slot->result = {};  // handled
+    }
+}
+
 }  // namespace
+
+PumpTuning default_pump_tuning() {
+    PumpTuning tuning;
+    tuning.workers = std::clamp(usable_processors() / 2, 1u, MAX_WORKERS);
+    tuning.io_batch = IO_BATCH;
+    return tuning;
+}
 
 void TunnelFault::record(std::string text) {
     std::lock_guard lock(mutex_);
@@ -61,9 +143,12 @@ std::optional<std::string> TunnelFault::text() const {
 }
 
 void outbound_pump(StopFlag stop, std::shared_ptr<TunDevice> adapter, std::shared_ptr<SharedEngine> engine,
-                   std::shared_ptr<UdpSocket> socket, SharedFault fault) {
-    auto packet = packet_buffer();
-    auto datagram = packet_buffer();
+                   std::shared_ptr<UdpSocket> socket, SharedFault fault, PumpTuning tuning) {
+    const std::size_t batch = std::max<std::size_t>(tuning.io_batch, 1);
+    std::vector<std::span<const std::uint8_t>> datagrams(PIPELINE_SLOTS);
+    // Declared after what its workers use, so that they are joined before it goes.
+    PacketPipeline pipeline(PIPELINE_SLOTS, tuning.workers,
+                            [&](Slots slots) { send_in_order(slots, *socket, batch, datagrams); });
     Backoff backoff;
     std::optional<std::string> failure;
     while (!stop->load()) {
@@ -76,62 +161,58 @@ void outbound_pump(StopFlag stop, std::shared_ptr<TunDevice> adapter, std::share
         if (waited == TunDevice::Wait::Failed) failure = waited.error;
         if (waited != TunDevice::Wait::Readable) continue;
         // Every waiting packet is read before the next wait; a dropped one does not end that.
-        while (!stop->load()) {
-            const PacketIo read = adapter->read_packet(packet);
-            if (read.kind == Read::Failed) failure = read.error;
-            if (read.kind == Read::Nothing || read.kind == Read::Failed) break;
-            backoff.succeeded();
-            if (read.kind == Read::Dropped) continue;
-            const std::span<const std::uint8_t> got(packet.data(), read.length);
-            const auto began = trace_start();
-            if (began) note_echo_request(got);
-            wg::EngineOutput out;
-            {
-                std::lock_guard lock(engine->mutex);
-                out = engine->engine->encapsulate(got, datagram);
+        for (bool more = true; more && !stop->load();) {
+            const Slots slots = pipeline.reserve(READ_BATCH);
+            std::size_t filled = 0;
+            while (filled < slots.size()) {
+                PacketSlot& slot = *slots[filled];
+                const PacketIo read = adapter->read_packet(slot.in);
+                if (read.kind == Read::Failed) failure = read.error;
+                if (read.kind == Read::Nothing || read.kind == Read::Failed) {
+                    more = false;
+                    break;
+                }
+                backoff.succeeded();
+                if (read.kind == Read::Dropped) continue;
+                slot.in_length = read.length;
+                slot.began = trace_start();
+                if (slot.began) note_echo_request(slot.input());
+                ++filled;
             }
-            // The datagram lies in this thread's buffer: sent without the lock, so that the
-            // inbound pump is not held up by the send's trip through the network stack.
-            if (out.kind == Kind::WriteToNetwork) (void)socket->send(out.data);
-            if (began) note_pump_timing(PumpDirection::Outbound, *began);
+            encapsulate_all(*engine, slots.first(filled));
+            pipeline.publish(filled);
         }
     }
 }
 
 void inbound_pump(StopFlag stop, std::shared_ptr<UdpSocket> socket, std::shared_ptr<SharedEngine> engine,
-                  std::shared_ptr<TunDevice> adapter, SharedFault fault) {
-    auto received = packet_buffer();
-    auto output = packet_buffer();
+                  std::shared_ptr<TunDevice> adapter, SharedFault fault, PumpTuning tuning) {
+    const std::size_t batch = std::max<std::size_t>(tuning.io_batch, 1);
+    PacketPipeline pipeline(PIPELINE_SLOTS, tuning.workers,
+                            [&](Slots slots) { deliver_in_order(slots, *engine, *adapter); });
+    std::vector<std::span<std::uint8_t>> buffers(batch);
+    std::vector<PacketIo> results(batch);
     auto drained = packet_buffer();
     Backoff backoff;
     while (!stop->load()) {
-        const PacketIo got = socket->receive(received);
-        if (got.kind == Read::Failed) {
-            if (!backoff.failed()) give_up(stop, *adapter, *fault, "the connection to the relay failed: " + got.error);
+        const Slots slots = pipeline.reserve(batch);
+        for (std::size_t i = 0; i < slots.size(); ++i) buffers[i] = slots[i]->in;
+        const std::size_t got = socket->receive_batch(std::span(buffers).first(slots.size()), results);
+        if (got > 0 && results[0].kind == Read::Failed) {
+            if (!backoff.failed()) give_up(stop, *adapter, *fault, "the connection to the relay failed: " + results[0].error);
             continue;
         }
         backoff.succeeded();
-        if (got.kind != Read::Packet) continue;  // the read time-out, or a lost datagram
-        const auto began = trace_start();
-        wg::EngineOutput out;
-        {
-            std::lock_guard lock(engine->mutex);
-            out = engine->engine->decapsulate(std::nullopt, std::span(received.data(), got.length), output);
-            if (out.kind == Kind::WriteToNetwork) {
-                (void)socket->send(out.data);
-                // Everything the engine queued until the handshake completed leaves now.
-                for (;;) {
-                    const auto queued = engine->engine->decapsulate(std::nullopt, {}, drained);
-                    if (queued.kind != Kind::WriteToNetwork) break;
-                    (void)socket->send(queued.data);
-                }
-            } else if (to_tunnel(out) && began) {
-                note_echo_reply(out.data);
-            }
+        // Up to the last datagram received; one lost in between keeps its place, empty.
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < got; ++i) {
+            const bool packet = results[i].kind == Read::Packet;
+            slots[i]->in_length = packet ? results[i].length : 0;
+            slots[i]->began = packet ? trace_start() : std::nullopt;
+            if (packet) count = i + 1;
         }
-        // Written without the lock, like the outbound send: the packet lies in this thread's buffer.
-        if (to_tunnel(out)) (void)adapter->write_packet(out.data);
-        if (began) note_pump_timing(PumpDirection::Inbound, *began);
+        decapsulate_all(*engine, *socket, slots.first(count), drained);
+        pipeline.publish(count);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The threads of a running embedded tunnel: two packet pumps and the engine's timer.
+// The threads of a running embedded tunnel: two packet pumps, each with the cipher workers of
+// its direction, and the engine's timer.
 
 #include <atomic>
 #include <chrono>
@@ -11,18 +12,31 @@
 
 #include "platform/tun_device.h"
 #include "platform/udp_socket.h"
+#include "tunnel/embedded/pipeline.h"
 #include "wireguard/engine.h"
 
 namespace ostrel {
 
-inline constexpr std::size_t PACKET_BUFFER_SIZE = 1600;
 inline constexpr std::chrono::milliseconds TIMER_TICK{250};
 // A pump whose adapter or socket fails waits before it tries again, twice as long each time
 // from the first pause; after FAULT_LIMIT failures in a row it gives the tunnel up.
 inline constexpr std::chrono::milliseconds FIRST_BACKOFF{10};
 inline constexpr int FAULT_LIMIT = 6;
+// Packets of one direction in flight between its reader and the hand-on; the reader waits when
+// all are taken.
+inline constexpr std::size_t PIPELINE_SLOTS = 256;
+// Packets the outbound pump reads from the adapter before the engine takes them all at once.
+inline constexpr std::size_t READ_BATCH = 64;
 
-// The one engine of a tunnel, behind the lock that every use of it takes.
+struct PumpTuning {
+    unsigned workers = 1;      // cipher workers of each direction
+    std::size_t io_batch = 1;  // datagrams per socket call; 1: one call each
+};
+// Workers from the processors this process may use; batched socket calls.
+PumpTuning default_pump_tuning();
+
+// The one engine of a tunnel, behind the lock that every use of it takes. Only the cipher work
+// of transport messages (wg::CryptoJob) runs without it.
 struct SharedEngine {
     std::mutex mutex;
     std::unique_ptr<wg::Engine> engine;
@@ -44,10 +58,10 @@ using SharedFault = std::shared_ptr<TunnelFault>;
 
 // Adapter to relay.
 void outbound_pump(StopFlag stop, std::shared_ptr<TunDevice> adapter, std::shared_ptr<SharedEngine> engine,
-                   std::shared_ptr<UdpSocket> socket, SharedFault fault);
+                   std::shared_ptr<UdpSocket> socket, SharedFault fault, PumpTuning tuning);
 // Relay to adapter.
 void inbound_pump(StopFlag stop, std::shared_ptr<UdpSocket> socket, std::shared_ptr<SharedEngine> engine,
-                  std::shared_ptr<TunDevice> adapter, SharedFault fault);
+                  std::shared_ptr<TunDevice> adapter, SharedFault fault, PumpTuning tuning);
 // Handshakes, keepalives and retries without traffic.
 void timer_thread(StopFlag stop, std::shared_ptr<SharedEngine> engine, std::shared_ptr<UdpSocket> socket);
 
