@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QUrl>
@@ -47,7 +48,6 @@ void register_embedded_fonts() {
 Result<MainWindow*> create_main_window() {
     WindowHost& h = host();
     if (h.facade) return h.facade.get();
-    register_embedded_fonts();
 
     auto facade = std::make_unique<MainWindow>();
     QQmlEngine::setObjectOwnership(facade.get(), QQmlEngine::CppOwnership);
@@ -62,7 +62,12 @@ Result<MainWindow*> create_main_window() {
     QObject::connect(engine.get(), &QQmlEngine::warnings, [&warnings](const QList<QQmlError>& list) {
         for (const auto& e : list) warnings << e.toString();
     });
-    engine->load(QUrl(QString::fromLatin1(MAIN_QML_URL)));
+    // The type loader's thread reads the window's components while this thread registers the
+    // fonts; load() then waits for the components, and creates the window with its fonts ready.
+    const QUrl main_url(QString::fromLatin1(MAIN_QML_URL));
+    const QQmlComponent read_ahead(engine.get(), main_url, QQmlComponent::Asynchronous);
+    register_embedded_fonts();
+    engine->load(main_url);
     QObject::disconnect(engine.get(), &QQmlEngine::warnings, nullptr, nullptr);
 
     QQuickWindow* window = nullptr;
