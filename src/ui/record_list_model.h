@@ -64,12 +64,20 @@ public:
         const std::size_t new_mid = new_n - head - tail;
         if (old_mid == 0 && new_mid == 0) return false;
 
+        // Neighbouring rewritten rows go out as one range: a view walks its delegates once per
+        // signal, so a signal per row would cost rows x delegates when most rows change.
         const std::size_t common = std::min(old_mid, new_mid);
-        for (std::size_t i = head; i < head + common; ++i) {
-            if (!(rows_[i] == next[i])) {
+        std::size_t run_start = head;
+        bool in_run = false;
+        for (std::size_t i = head; i <= head + common; ++i) {
+            const bool differs = i < head + common && !(rows_[i] == next[i]);
+            if (differs) {
                 rows_[i] = next[i];
-                const QModelIndex at = index(static_cast<int>(i));
-                emit dataChanged(at, at);
+                if (!in_run) run_start = i;
+                in_run = true;
+            } else if (in_run) {
+                emit dataChanged(index(static_cast<int>(run_start)), index(static_cast<int>(i - 1)));
+                in_run = false;
             }
         }
         if (new_mid > old_mid) {

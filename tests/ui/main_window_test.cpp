@@ -224,6 +224,17 @@ TEST(RecordListModel, UpdatesInPlace) {
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.last().at(0).value<QModelIndex>().row(), 1);
 
+    // Neighbouring rewrites go out as one range each: rows 0-1 and row 3, not one signal a row.
+    changed.clear();
+    m.set_rows({exit_row(1, "p"), exit_row(9, "q"), exit_row(2, "b"), exit_row(3, "r"), exit_row(4, "tail")});
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>().row(), 0);
+    EXPECT_EQ(changed.at(0).at(1).value<QModelIndex>().row(), 1);
+    EXPECT_EQ(changed.at(1).at(0).value<QModelIndex>().row(), 3);
+    EXPECT_EQ(changed.at(1).at(1).value<QModelIndex>().row(), 3);
+    EXPECT_EQ(m.data(m.index(3), Qt::UserRole + 6).toString(), QStringLiteral("3"));
+    EXPECT_EQ(m.rowCount(), 5);
+
     // Rows removed from the middle.
     m.set_rows({exit_row(1, "a"), exit_row(3, "c")});
     EXPECT_EQ(removed.count(), 1);
