@@ -11,6 +11,9 @@ Image {
     height: host.size
     sourceSize.width: Formulas.badge_pixels(host.size, Theme.pixel_ratio)
     sourceSize.height: Formulas.badge_pixels(host.size, Theme.pixel_ratio)
+    // Drawn at the screen's resolution: shown pixel for pixel (markers sit at fractional places,
+    // where filtering would blur the outline and the bars).
+    smooth: false
     source: Formulas.badge_source(variant, host.fill_colour, host.inner_colour, host.outline_colour,
                                   host.view_stroke)
 }

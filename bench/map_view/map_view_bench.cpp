@@ -261,7 +261,9 @@ int main(int argc, char** argv) {
             print("last pan step to sharp image", sharp);
             print("re-clustering after a zoom (UI)", recluster);
             print("re-clustering zoom 8 <-> 2 (UI)", recluster_fixed);
-            std::printf("markers at zoom 8 and 2: %d, %d\n", marker_counts.at(0), marker_counts.at(1));
+            std::printf("markers after each of those zoom changes:");
+            for (const int n : marker_counts) std::printf(" %d", n);
+            std::printf("\n");
             QCoreApplication::quit();
         });
     };

@@ -22,10 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::string env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
+std::string env(const char* name) { return test::env_text(name); }
 
 // A marker as the window shows it: its exit id, its place in the window, its texts.
 struct Node {

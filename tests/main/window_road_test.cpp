@@ -21,10 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::string env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
+std::string env(const char* name) { return test::env_text(name); }
 
 using test::outside_the_root_namespace;
 using test::run_text;
