@@ -12,7 +12,7 @@ deps:
 FUZZ_BUILD ?= $(BUILD)-fuzz
 WIN_BUILD ?= $(BUILD)-win
 WINDOWS_BUILD ?= $(BUILD)-windows
-WINDOWS_EXE = $(abspath $(WINDOWS_BUILD))/OstrelVPN.exe
+WINDOWS_EXE = $(abspath $(WINDOWS_BUILD))/ostrel-desktop.exe
 # Release at -O2 (GCC 12 warns falsely inside libstdc++ at -O3), stripped.
 WINDOWS_RELEASE_FLAGS = -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s
 
@@ -32,7 +32,7 @@ win-build: deps
 	@cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake) >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 
-# The whole program for Windows, OstrelVPN.exe, against the libraries that
+# The whole program for Windows, ostrel-desktop.exe, against the libraries that
 # scripts/build-windows-deps builds (once, for hours) into a cache folder.
 windows: deps
 	@scripts/build-windows-deps --check || { echo "make windows: the Windows libraries are not built: run scripts/build-windows-deps first" >&2; exit 1; }
@@ -45,13 +45,13 @@ windows: deps
 run: build
 	@scripts/run $(BUILD)
 
-# With the Windows libraries built, the tests also start OstrelVPN.exe under Wine
+# With the Windows libraries built, the tests also start ostrel-desktop.exe under Wine
 # (tests/windows/exe-checks); without them they say so and go on.
 test: build fuzz-build win-build
 	@if scripts/build-windows-deps --check; then \
 	  $(MAKE) --no-print-directory windows && cmake -S . -B $(BUILD) -DOSTREL_WINDOWS_EXE=$(WINDOWS_EXE) >/dev/null; \
 	else \
-	  echo "make test: OstrelVPN.exe is not built or checked under Wine, the Windows libraries are missing: scripts/build-windows-deps builds them"; \
+	  echo "make test: ostrel-desktop.exe is not built or checked under Wine, the Windows libraries are missing: scripts/build-windows-deps builds them"; \
 	  cmake -S . -B $(BUILD) -DOSTREL_WINDOWS_EXE= >/dev/null; \
 	fi
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -47,8 +47,9 @@ Rectangle {
                     y: 12
                     width: 20
                     height: 20
-                    source: "qrc:/ui/assets/logo.svg"
-                    sourceSize: Qt.size(40, 40)
+                    // Drawn from ui/assets/logo.svg by tools/make_logo_images.py; Qt takes
+                    // logo@2x.png on a screen of device pixel ratio 2.
+                    source: "qrc:/ui/assets/logo.png"
                     fillMode: Image.PreserveAspectFit
                     smooth: true
                     asynchronous: true

@@ -81,7 +81,10 @@ void install_tray_icon() {
     t.menu = std::make_unique<QMenu>();
     QObject::connect(t.menu->addAction(QString::fromUtf8(TRAY_MENU_OPEN_TEXT)), &QAction::triggered, &show_main_window);
     QObject::connect(t.menu->addAction(QString::fromUtf8(TRAY_MENU_CLOSE_TEXT)), &QAction::triggered, &quit_requested);
-    t.icon = std::make_unique<QSystemTrayIcon>(QIcon(QStringLiteral(":/ui/assets/logo.svg")));
+    // Both sizes of the logo: the tray scales the nearest larger one to its own size.
+    QIcon logo(QStringLiteral(":/ui/assets/logo.png"));
+    logo.addFile(QStringLiteral(":/ui/assets/logo@2x.png"));
+    t.icon = std::make_unique<QSystemTrayIcon>(logo);
     t.icon->setContextMenu(t.menu.get());
     t.icon->setToolTip(QString::fromUtf8(APP_TITLE));
     QObject::connect(t.icon.get(), &QSystemTrayIcon::activated, [](QSystemTrayIcon::ActivationReason reason) {

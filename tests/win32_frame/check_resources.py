@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Reads the compiled Windows resources back and checks them.
 
-  check_resources.py WINDRES RESOURCE_OBJECT ICON_FILE
+  check_resources.py WINDRES RESOURCES ICON_FILE FILE_NAME
 
-windres turns the object of the Windows build back into a .res file, whose entries are read
-here: the manifest (assembly identity, administrator rights, no UI access, the reason given),
-the version block (file name, version 0.1.0.0) and icon group 1 with its ten images, byte for
-byte those of the icon file.
+windres turns RESOURCES (the resource object of the Windows build, or the executable itself)
+back into a .res file, whose entries are read here: the manifest (assembly identity,
+administrator rights, no UI access, the reason given), the version block (the executable's file
+name FILE_NAME and its stem as internal name, version 0.1.0.0) and icon group 1 with its ten
+images, byte for byte those of the icon file.
 """
 import struct
 import subprocess
@@ -122,7 +123,7 @@ def check_icons(entries, icon_file):
 
 
 def main():
-    windres, obj, icon = sys.argv[1], sys.argv[2], Path(sys.argv[3])
+    windres, obj, icon, file_name = sys.argv[1], sys.argv[2], Path(sys.argv[3]), sys.argv[4]
     with tempfile.TemporaryDirectory() as scratch:
         res = Path(scratch) / "resources.res"
         subprocess.run([windres, "-i", obj, "-O", "res", "-o", str(res)], check=True)
@@ -135,7 +136,9 @@ def main():
     check(version is not None, "version block")
     if version is not None:
         strings = version_strings(version)
-        check(strings.get("OriginalFilename") == "ostrel-desktop.exe", f"file name {strings.get('OriginalFilename')}")
+        check(strings.get("OriginalFilename") == file_name,
+              f"file name {strings.get('OriginalFilename')}, the executable is {file_name}")
+        check(strings.get("InternalName") == Path(file_name).stem, f"internal name {strings.get('InternalName')}")
         check(strings.get("FileVersion") == "0.1.0.0", f"file version text {strings.get('FileVersion')}")
     check_icons(entries, icon.read_bytes())
     for f in failures:
