@@ -254,11 +254,8 @@ int main(int argc, char** argv) {
     }
     std::function<void()> recluster_phase = [&] {
         driver.run(recluster_steps, nullptr, nullptr, nullptr, [&] {
-            print("pan: frame time", pan_frames);
-            print("pan: UI thread per move", pan_ui);
             print("wheel zoom: frame time", wheel_frames);
             print("wheel zoom: UI thread per step", wheel_ui);
-            print("last pan step to sharp image", sharp);
             print("re-clustering after a zoom (UI)", recluster);
             print("re-clustering zoom 8 <-> 2 (UI)", recluster_fixed);
             std::printf("markers after each of those zoom changes:");
@@ -268,6 +265,10 @@ int main(int argc, char** argv) {
         });
     };
     std::function<void()> wheel_phase = [&] {
+        // The pan figures first: the wheel phase can take long.
+        print("pan: frame time", pan_frames);
+        print("pan: UI thread per move", pan_ui);
+        print("last pan step to sharp image", sharp);
         driver.run(wheel_steps(*window, centre, 6, 6), &wheel_frames, &wheel_ui, nullptr,
                    [&] { QTimer::singleShot(500, recluster_phase); });
     };
