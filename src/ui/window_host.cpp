@@ -12,11 +12,12 @@
 
 #include <memory>
 
-#include "ui/world_map_view.h"
+#include "ui/badge_image_provider.h"
 #include "ui/flag_image_provider.h"
 #include "ui/icon_font.h"
 #include "ui/main_window.h"
 #include "ui/map_image_item.h"
+#include "ui/world_map_view.h"
 
 namespace ostrel {
 namespace {
@@ -45,6 +46,11 @@ void register_embedded_fonts() {
     QGuiApplication::setFont(font);
 }
 
+void add_image_providers(QQmlEngine& engine) {
+    engine.addImageProvider(QLatin1String(FLAG_PROVIDER_NAME), new FlagImageProvider);
+    engine.addImageProvider(QLatin1String(BADGE_PROVIDER_NAME), new BadgeImageProvider);
+}
+
 Result<MainWindow*> create_main_window() {
     WindowHost& h = host();
     if (h.facade) return h.facade.get();
@@ -57,7 +63,7 @@ Result<MainWindow*> create_main_window() {
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QString::fromLatin1(QML_IMPORT_ROOT));
-    engine->addImageProvider(QLatin1String(FLAG_PROVIDER_NAME), new FlagImageProvider);
+    add_image_providers(*engine);
     QStringList warnings;
     QObject::connect(engine.get(), &QQmlEngine::warnings, [&warnings](const QList<QQmlError>& list) {
         for (const auto& e : list) warnings << e.toString();
