@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build fuzz-build win-build windows run test clean
+.PHONY: all deps configure build fuzz-build win-build windows sanitize run test clean
 
 all: build
 
@@ -42,6 +42,21 @@ windows: deps
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target ostrel-desktop
 	@echo "make windows: $(WINDOWS_EXE)"
 
+# The tests of threads and packet handling once more under the thread sanitizer and under the
+# address and undefined-behaviour sanitizers, each in a tree of its own; `make test` runs them.
+SANITIZED_TARGETS = tunnel_unit_test tunnel_pipeline_test tunnel_e2e_test tunnel_holder platform_io_test \
+  wireguard_engine_test interop_pump map_render_test
+SANITIZED_TESTS = ^(tunnel_unit_test|tunnel_pipeline_test|tunnel_e2e_test|platform_io_test|wireguard_engine_test|wireguard_interop_test|map_render_test)$$
+SANITIZERS = tsan:thread asan:address,undefined
+
+sanitize: deps
+	@set -e; for pair in $(SANITIZERS); do \
+	  tree=$(BUILD)-$${pair%%:*}; \
+	  cmake -S . -B $$tree -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_SANITIZE=$${pair#*:} -DOSTREL_BUILD_BENCH=OFF >/dev/null; \
+	  cmake --build $$tree -j $(JOBS) --target $(SANITIZED_TARGETS); \
+	  (cd $$tree && ctest --output-on-failure -j $(JOBS) -R '$(SANITIZED_TESTS)'); \
+	done
+
 run: build
 	@scripts/run $(BUILD)
 
@@ -55,6 +70,7 @@ test: build fuzz-build win-build
 	  cmake -S . -B $(BUILD) -DOSTREL_WINDOWS_EXE= >/dev/null; \
 	fi
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory sanitize
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WINDOWS_BUILD) $(BUILD)-tsan $(BUILD)-asan

@@ -47,8 +47,16 @@ function(ostrel_gtest name)
     set(ARG_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+  ostrel_sanitizer_environment(${name})
+endfunction()
+
+# In a sanitized tree: the sanitizer's options for a test, so that the first report fails it.
+function(ostrel_sanitizer_environment test)
   if(OSTREL_SANITIZE MATCHES "thread")
-    set_tests_properties(${name} PROPERTIES
+    set_property(TEST ${test} APPEND PROPERTY
       ENVIRONMENT "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp halt_on_error=1")
+  endif()
+  if(OSTREL_SANITIZE MATCHES "undefined")
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1 halt_on_error=1")
   endif()
 endfunction()

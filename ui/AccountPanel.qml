@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Window
 import Ostrel 1.0
 import "Formulas.js" as Formulas
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import "Formulas.js" as Formulas
 
 // An invisible layer over everything below the title bar: a click on it closes the panel

@@ -75,12 +75,19 @@ function badge_outline_width(size, outlined) {
     return outlined ? size / 9 : 0
 }
 
-function badge_disc_side(size) {
-    return size * 0.62
+// Device pixels of a badge's drawing: its square at the screen's scale, whole pixels up.
+function badge_pixels(size, device_ratio) {
+    const ratio = device_ratio >= 1 ? device_ratio : 1
+    return size > 0 ? Math.max(1, Math.ceil(size * ratio - 1e-9)) : 1
 }
 
-function badge_disc_offset(size) {
-    return (size - badge_disc_side(size)) * 0.5
+// The image source of one drawing of the "badges" provider: the variant, the shape, bar and
+// outline colours as hexadecimal digits (a colour's text without its '#', which would end the
+// address), and the outline width in units of the 24 x 24 view box.
+function badge_source(variant, fill, inner, outline, view_stroke) {
+    const digits = (colour) => String(colour).substring(1)
+    return "image://badges/" + variant + "/" + digits(fill) + "/" + digits(inner) + "/" + digits(outline) + "/" +
+        view_stroke
 }
 
 // ---- Activity indicator ----

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Window
 import Ostrel 1.0
 import "Conditions.js" as Conditions
 import "Formulas.js" as Formulas
@@ -12,6 +11,7 @@ Window {
     id: root
 
     readonly property bool wide_layout: Formulas.wide_layout(width)
+    readonly property real screen_pixel_ratio: Screen.devicePixelRatio
 
     // The title bar's handlers: at most one of the two panels is open after either click.
     function status_pill_toggle() {
@@ -32,6 +32,12 @@ Window {
     visible: false
     flags: Qt.Window | Qt.FramelessWindowHint
     color: MainWindow.software_rendering ? Theme.window_background : Theme.transparent
+
+    Binding {
+        target: Theme
+        property: "pixel_ratio"
+        value: root.screen_pixel_ratio
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -60,6 +66,8 @@ Window {
             Layout.minimumHeight: 0
             color: Theme.bar
 
+            // The screens and panels that the first frame may not show are named by their files,
+            // so their components load when they are first needed, not with the window.
             Item {
                 objectName: "screen_clip"
                 anchors.fill: parent
@@ -77,17 +85,13 @@ Window {
                     objectName: "exit_picker_part"
                     anchors.fill: parent
                     active: Conditions.exit_picker_shown(MainWindow.current_screen)
-                    sourceComponent: ExitPicker {
-                        wide_layout: root.wide_layout
-                    }
+                    Component.onCompleted: setSource("ExitPicker.qml", { wide_layout: Qt.binding(() => root.wide_layout) })
                 }
                 Loader {
                     objectName: "tunnel_screen_part"
                     anchors.fill: parent
                     active: Conditions.tunnel_screen_shown(MainWindow.current_screen)
-                    sourceComponent: TunnelScreen {
-                        wide_layout: root.wide_layout
-                    }
+                    Component.onCompleted: setSource("TunnelScreen.qml", { wide_layout: Qt.binding(() => root.wide_layout) })
                 }
             }
         }
@@ -117,7 +121,7 @@ Window {
     Loader {
         objectName: "circuit_panel_part"
         active: Conditions.circuit_panel_shown(MainWindow.circuit_panel_open, MainWindow.current_screen)
-        sourceComponent: TunnelCircuitPanel {}
+        source: "TunnelCircuitPanel.qml"
     }
     Loader {
         objectName: "account_scrim_part"
@@ -129,7 +133,7 @@ Window {
     Loader {
         objectName: "account_panel_part"
         active: Conditions.account_panel_shown(MainWindow.account_panel_open)
-        sourceComponent: AccountPanel {}
+        source: "AccountPanel.qml"
     }
 
     // The window frame reads the pill's right edge from the facade.

@@ -128,6 +128,7 @@ Rectangle {
                 model: world_map.map_nodes
                 delegate: MapNodeLayer {
                     required property var model
+                    objectName: "map_node_layer"
                     map: world_map
                     item: model
                 }

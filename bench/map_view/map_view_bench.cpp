@@ -5,7 +5,7 @@
 // the markers' re-clustering after a settled zoom takes on the UI thread.
 //
 // Run it on a display (scripts/bench-map-view runs it under Xvfb). Arguments: the number of
-// exits (default 10000).
+// exits (default 10000) and the window size as WIDTHxHEIGHT (default 1600x900).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -39,7 +39,7 @@ import QtQuick.Layouts
 import QtQuick.Window
 import Ostrel.Ui
 Window {
-    width: 1600; height: 900; visible: true
+    width: %1; height: %2; visible: true
     color: "#ff101114"
     RowLayout {
         anchors.fill: parent
@@ -180,6 +180,8 @@ int main(int argc, char** argv) {
     using namespace ostrel;
     QApplication app(argc, argv);
     const int exits = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10'000;
+    int width = 1600, height = 900;
+    if (argc > 2 && std::sscanf(argv[2], "%dx%d", &width, &height) != 2) return 2;
 
     register_embedded_fonts();
     MainWindow facade;
@@ -202,11 +204,15 @@ int main(int argc, char** argv) {
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QString::fromLatin1(QML_IMPORT_ROOT));
-    engine.loadData(SCENE);
+    add_image_providers(engine);
+    engine.loadData(QString::fromLatin1(SCENE).arg(width).arg(height).toUtf8());
     if (engine.rootObjects().isEmpty()) return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    std::printf("exits %d, markers %d, route points %d, window 1600 x 900, map 1179 x 856, %s scene graph\n", exits,
-                facade.map_nodes().rowCount(), facade.route_points().rowCount(),
+    // The map takes what the list column and the divider leave, less the caption bar.
+    const QPointF map_size(width - 421, height - 44);
+    std::printf("exits %d, markers %d, route points %d, window %d x %d, map canvas %g x %g, %s scene graph\n", exits,
+                facade.map_nodes().rowCount(), facade.route_points().rowCount(), width, height, map_size.x(),
+                map_size.y(),
                 qPrintable(window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software
                                ? QStringLiteral("software")
                                : QStringLiteral("OpenGL")));
@@ -227,20 +233,44 @@ int main(int argc, char** argv) {
         QCoreApplication::sendPostedEvents();
         recluster.values.push_back(driver.now() - before);
     };
-    const QPointF centre(421 + 1179 / 2.0, 812 / 2.0);
+    const QPointF centre(421 + map_size.x() / 2, map_size.y() / 2);
     Figures pan_frames, pan_ui, wheel_frames, wheel_ui, sharp;
     int drags = 0;
     std::function<void()> next_drag;
-    std::function<void()> wheel_phase = [&] {
-        driver.run(wheel_steps(*window, centre, 6, 6), &wheel_frames, &wheel_ui, nullptr, [&] {
-            print("pan: frame time", pan_frames);
-            print("pan: UI thread per move", pan_ui);
+    // Markers merged for zoom 2 and split again for zoom 8, back and forth, one change a frame:
+    // the same work each run, whatever the timing of the wheel phase did.
+    Figures recluster_fixed;
+    std::vector<int> marker_counts;
+    std::vector<std::function<void()>> recluster_steps;
+    for (int i = 0; i < 8; ++i) {
+        const float zoom = i % 2 == 0 ? 8.0f : 2.0f;
+        recluster_steps.push_back([&, zoom] {
+            const double before = driver.now();
+            zoom_handler(zoom);
+            QCoreApplication::sendPostedEvents();
+            recluster_fixed.values.push_back(driver.now() - before);
+            marker_counts.push_back(facade.map_nodes().rowCount());
+        });
+    }
+    std::function<void()> recluster_phase = [&] {
+        driver.run(recluster_steps, nullptr, nullptr, nullptr, [&] {
             print("wheel zoom: frame time", wheel_frames);
             print("wheel zoom: UI thread per step", wheel_ui);
-            print("last pan step to sharp image", sharp);
             print("re-clustering after a zoom (UI)", recluster);
+            print("re-clustering zoom 8 <-> 2 (UI)", recluster_fixed);
+            std::printf("markers after each of those zoom changes:");
+            for (const int n : marker_counts) std::printf(" %d", n);
+            std::printf("\n");
             QCoreApplication::quit();
         });
+    };
+    std::function<void()> wheel_phase = [&] {
+        // The pan figures first: the wheel phase can take long.
+        print("pan: frame time", pan_frames);
+        print("pan: UI thread per move", pan_ui);
+        print("last pan step to sharp image", sharp);
+        driver.run(wheel_steps(*window, centre, 6, 6), &wheel_frames, &wheel_ui, nullptr,
+                   [&] { QTimer::singleShot(500, recluster_phase); });
     };
     next_drag = [&] {
         if (drags == 4) {

@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QQuickWindow>
 #include <QTimer>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -51,9 +53,14 @@ void watch(QQuickWindow* window) {
         [window] {
             long long expected = 0;
             if (!first_frame_ns.compare_exchange_strong(expected, monotonic_ns())) return;
-            QMetaObject::invokeMethod(window, [] {
+            QMetaObject::invokeMethod(window, [window] {
                 std::printf("first_frame_ns %lld\n", first_frame_ns.load());
                 std::fflush(stdout);
+                // The scene of the first frame, to compare two builds' first frames.
+                const QString image = qEnvironmentVariable("OSTREL_BENCH_FIRST_FRAME_IMAGE");
+                if (!image.isEmpty()) window->grabWindow().save(image);
+                // Counting runs (perf stat, callgrind) measure the start alone.
+                if (qEnvironmentVariableIsSet("OSTREL_BENCH_EXIT_AT_FIRST_FRAME")) std::_Exit(0);
                 QTimer::singleShot(MEMORY_DELAY_MS, &report_memory_and_quit);
             });
         },

@@ -117,9 +117,6 @@ int run_app(int argc, char** argv, const AppOptions& options) {
     // token in the clear stops it here, with the reason.
     if (auto unsafe = check_unsafe_settings(); !unsafe) return report_error(unsafe.error());
 
-    // The HTTP library's process-wide set-up must happen before any thread starts.
-    if (auto init = service_global_init(); !init) return report_error(init.error());
-
     const bool gpu = gpu_renderer_chosen(env_text("OSTREL_RENDERER"));
     select_renderer(gpu);
 

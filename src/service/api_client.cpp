@@ -1,7 +1,5 @@
 #include "service/api_client.h"
 
-#include <curl/curl.h>
-
 #include <nlohmann/json.hpp>
 
 #include "service/account_records.h"
@@ -72,18 +70,10 @@ private:
 
 }  // namespace
 
-Status<> service_global_init() {
-    const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (code != CURLE_OK) return fail(std::string("the HTTP client cannot start: ") + curl_easy_strerror(code));
-    return ok_status();
-}
-
 Result<std::unique_ptr<ApiClient>> ApiClient::with_timeout(const std::string& base_url,
                                                            std::chrono::milliseconds timeout) {
-    auto transport = HttpTransport::create(timeout);
-    if (!transport) return fail(std::move(transport).error());
     return std::unique_ptr<ApiClient>(
-        new CurlApiClient(without_trailing_slashes(base_url), std::move(transport).value()));
+        new CurlApiClient(without_trailing_slashes(base_url), std::make_unique<HttpTransport>(timeout)));
 }
 
 Result<std::unique_ptr<ApiClient>> ApiClient::create(const std::string& base_url) {

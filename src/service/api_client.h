@@ -43,9 +43,6 @@ struct ApiError {
 
 std::string api_error_text(const ApiError& error);
 
-// Sets up the HTTP library for the whole process: once, in main, before any thread starts.
-Status<> service_global_init();
-
 template <class T>
 using ApiResult = Result<T, ApiError>;
 

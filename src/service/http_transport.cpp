@@ -1,10 +1,9 @@
 #include "service/http_transport.h"
 
-#include <curl/curl.h>
-
 #include <cstring>
 
 #include "platform/tls_trust.h"
+#include "service/curl_library.h"
 
 namespace ostrel {
 namespace {
@@ -47,25 +46,27 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 }
 
 struct HeaderList {
+    const CurlLibrary& curl;
     curl_slist* list = nullptr;
-    ~HeaderList() { curl_slist_free_all(list); }
+    ~HeaderList() { curl.slist_free_all(list); }
     bool add(const char* line) {
-        curl_slist* next = curl_slist_append(list, line);
+        curl_slist* next = curl.slist_append(list, line);
         if (next == nullptr) return false;
         list = next;
         return true;
     }
 };
 
-std::string failure_text(const char* kind, const std::string& url, CURLcode code, const char* detail) {
-    return std::string(kind) + " for url (" + url + "): " + (detail[0] != '\0' ? detail : curl_easy_strerror(code));
+std::string failure_text(const CurlLibrary& curl, const char* kind, const std::string& url, CURLcode code,
+                         const char* detail) {
+    return std::string(kind) + " for url (" + url + "): " + (detail[0] != '\0' ? detail : curl.easy_strerror(code));
 }
 
-void apply_tls_trust(CURL* easy) {
+void apply_tls_trust(const CurlLibrary& curl, CURL* easy) {
     const TlsTrust trust = system_tls_trust();
-    if (trust.ca_file) curl_easy_setopt(easy, CURLOPT_CAINFO, trust.ca_file->c_str());
-    if (trust.ca_dir) curl_easy_setopt(easy, CURLOPT_CAPATH, trust.ca_dir->c_str());
-    if (trust.native_store) curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+    if (trust.ca_file) curl.easy_setopt(easy, CURLOPT_CAINFO, trust.ca_file->c_str());
+    if (trust.ca_dir) curl.easy_setopt(easy, CURLOPT_CAPATH, trust.ca_dir->c_str());
+    if (trust.native_store) curl.easy_setopt(easy, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
 }
 
 }  // namespace
@@ -78,24 +79,32 @@ bool is_header_safe(const std::string& value) {
     return true;
 }
 
-Result<std::unique_ptr<HttpTransport>> HttpTransport::create(std::chrono::milliseconds timeout) {
-    CURL* easy = curl_easy_init();
-    if (easy == nullptr) return fail("builder error: the HTTP client cannot be created");
-    return std::unique_ptr<HttpTransport>(new HttpTransport(easy, timeout));
+HttpTransport::~HttpTransport() {
+    if (easy_ != nullptr) curl_->easy_cleanup(static_cast<CURL*>(easy_));
 }
 
-HttpTransport::~HttpTransport() { curl_easy_cleanup(static_cast<CURL*>(easy_)); }
+Status<> HttpTransport::open_handle() {
+    if (easy_ != nullptr) return ok_status();
+    auto curl = curl_library();
+    if (!curl) return fail(std::move(curl).error());
+    curl_ = *curl;
+    easy_ = curl_->easy_init();
+    if (easy_ == nullptr) return fail("the HTTP client cannot be created");
+    return ok_status();
+}
 
 HttpOutcome HttpTransport::send(const HttpRequest& request) {
-    auto* easy = static_cast<CURL*>(easy_);
     if (request.bearer_token != nullptr && !is_header_safe(*request.bearer_token)) {
         return fail("builder error for url (" + request.url + "): the token cannot stand in a header");
     }
+    if (auto opened = open_handle(); !opened) return fail("builder error for url (" + request.url + "): " + opened.error());
+    const CurlLibrary& curl = *curl_;
+    auto* easy = static_cast<CURL*>(easy_);
     // A reset keeps the open connections, the DNS and TLS session caches of the handle.
-    curl_easy_reset(easy);
+    curl.easy_reset(easy);
     Transfer transfer;
     char error_buffer[CURL_ERROR_SIZE] = {};
-    HeaderList headers;
+    HeaderList headers{curl};
     const std::string user_agent = std::string("user-agent: ") + USER_AGENT;
     bool listed = headers.add(user_agent.c_str()) && headers.add("Expect:");
     if (request.method == HttpRequest::Method::Post) {
@@ -103,44 +112,44 @@ HttpOutcome HttpTransport::send(const HttpRequest& request) {
     }
     if (!listed) return fail("builder error for url (" + request.url + "): out of memory");
 
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    apply_tls_trust(easy);
+    curl.easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
+    curl.easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+    curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer);
+    curl.easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
+    curl.easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
+    curl.easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
+    curl.easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    apply_tls_trust(curl, easy);
     if (request.bearer_token != nullptr) {
         // libcurl's own credential option: kept out of its traces and never sent elsewhere.
-        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_BEARER);
-        curl_easy_setopt(easy, CURLOPT_XOAUTH2_BEARER, request.bearer_token->c_str());
+        curl.easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_BEARER);
+        curl.easy_setopt(easy, CURLOPT_XOAUTH2_BEARER, request.bearer_token->c_str());
     }
     if (request.method == HttpRequest::Method::Post) {
         const std::string& body = request.json_body ? *request.json_body : std::string();
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
+        curl.easy_setopt(easy, CURLOPT_POST, 1L);
+        curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl.easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
     }
 
-    const CURLcode code = curl_easy_perform(easy);
+    const CURLcode code = curl.easy_perform(easy);
     // The handle forgets the token and the buffers of this call, which end with it; its open
     // connection stays for the next call.
-    curl_easy_reset(easy);
+    curl.easy_reset(easy);
     if (code != CURLE_OK && !transfer.headers_done) {
-        return fail(failure_text("error sending request", request.url, code, error_buffer));
+        return fail(failure_text(curl, "error sending request", request.url, code, error_buffer));
     }
     HttpReply reply{transfer.final_status, std::move(transfer.body), std::nullopt};
     if (transfer.body_too_long) {
         reply.body_error = "error reading response body for url (" + request.url + "): the body is longer than " +
                            std::to_string(MAX_BODY_BYTES) + " bytes";
     } else if (code != CURLE_OK) {
-        reply.body_error = failure_text("error reading response body", request.url, code, error_buffer);
+        reply.body_error = failure_text(curl, "error reading response body", request.url, code, error_buffer);
     }
     return reply;
 }

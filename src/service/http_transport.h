@@ -1,6 +1,7 @@
 #pragma once
 // One HTTP connection to the service over libcurl: a reused easy handle, the request time-out,
-// and nothing of its own beyond what a call needs.
+// and nothing of its own beyond what a call needs. Nothing of libcurl is touched before the
+// first call, so a client can be made at start without loading the library.
 
 #include <chrono>
 #include <memory>
@@ -11,6 +12,8 @@
 #include "service/api_response.h"
 
 namespace ostrel {
+
+struct CurlLibrary;
 
 struct HttpRequest {
     enum class Method { Get, Post };
@@ -25,18 +28,21 @@ inline constexpr std::size_t MAX_BODY_BYTES = 32u << 20;
 
 class HttpTransport {
 public:
-    static Result<std::unique_ptr<HttpTransport>> create(std::chrono::milliseconds timeout);
+    explicit HttpTransport(std::chrono::milliseconds timeout) : timeout_(timeout) {}
     ~HttpTransport();
     HttpTransport(const HttpTransport&) = delete;
     HttpTransport& operator=(const HttpTransport&) = delete;
 
-    // Blocks until the reply and its body arrived, or the time-out passed.
+    // Blocks until the reply and its body arrived, or the time-out passed. The first call opens
+    // the HTTP library and the connection handle; when that fails, so does the call, with a
+    // "builder error".
     HttpOutcome send(const HttpRequest& request);
 
 private:
-    HttpTransport(void* easy, std::chrono::milliseconds timeout) : easy_(easy), timeout_(timeout) {}
+    Status<> open_handle();
 
-    void* easy_;  // CURL*
+    const CurlLibrary* curl_ = nullptr;
+    void* easy_ = nullptr;  // CURL*, made by the first call
     std::chrono::milliseconds timeout_;
 };
 

@@ -5,17 +5,19 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QUrl>
 
 #include <memory>
 
-#include "ui/world_map_view.h"
+#include "ui/badge_image_provider.h"
 #include "ui/flag_image_provider.h"
 #include "ui/icon_font.h"
 #include "ui/main_window.h"
 #include "ui/map_image_item.h"
+#include "ui/world_map_view.h"
 
 namespace ostrel {
 namespace {
@@ -44,10 +46,14 @@ void register_embedded_fonts() {
     QGuiApplication::setFont(font);
 }
 
+void add_image_providers(QQmlEngine& engine) {
+    engine.addImageProvider(QLatin1String(FLAG_PROVIDER_NAME), new FlagImageProvider);
+    engine.addImageProvider(QLatin1String(BADGE_PROVIDER_NAME), new BadgeImageProvider);
+}
+
 Result<MainWindow*> create_main_window() {
     WindowHost& h = host();
     if (h.facade) return h.facade.get();
-    register_embedded_fonts();
 
     auto facade = std::make_unique<MainWindow>();
     QQmlEngine::setObjectOwnership(facade.get(), QQmlEngine::CppOwnership);
@@ -57,12 +63,17 @@ Result<MainWindow*> create_main_window() {
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QString::fromLatin1(QML_IMPORT_ROOT));
-    engine->addImageProvider(QLatin1String(FLAG_PROVIDER_NAME), new FlagImageProvider);
+    add_image_providers(*engine);
     QStringList warnings;
     QObject::connect(engine.get(), &QQmlEngine::warnings, [&warnings](const QList<QQmlError>& list) {
         for (const auto& e : list) warnings << e.toString();
     });
-    engine->load(QUrl(QString::fromLatin1(MAIN_QML_URL)));
+    // The type loader's thread reads the window's components while this thread registers the
+    // fonts; load() then waits for the components, and creates the window with its fonts ready.
+    const QUrl main_url(QString::fromLatin1(MAIN_QML_URL));
+    const QQmlComponent read_ahead(engine.get(), main_url, QQmlComponent::Asynchronous);
+    register_embedded_fonts();
+    engine->load(main_url);
     QObject::disconnect(engine.get(), &QQmlEngine::warnings, nullptr, nullptr);
 
     QQuickWindow* window = nullptr;

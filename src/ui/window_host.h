@@ -5,6 +5,7 @@
 
 #include "common/result.h"
 
+class QQmlEngine;
 class QQuickWindow;
 
 namespace ostrel {
@@ -19,6 +20,9 @@ inline constexpr char MAIN_QML_URL[] = "qrc:/qt/qml/Ostrel/Ui/Main.qml";
 // Registers the embedded Inter faces and the icon font (its stand-in where the system has
 // none) and makes "Inter" the application's default font.
 void register_embedded_fonts();
+
+// Adds the image providers the element tree's sources name ("flags", "badges") to an engine.
+void add_image_providers(QQmlEngine& engine);
 
 // Creates MainWindow with its whole element tree, the embedded fonts registered. Must run on
 // the UI thread after the application object exists. Fails when the toolkit cannot make it.

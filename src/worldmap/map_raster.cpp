@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
 #include <QTransform>
@@ -281,6 +282,29 @@ void draw_strip(QImage& surface, int first_row, const VisibleRings& rings, const
     }
 }
 
+// The drawing work of one render, run by a thread of Qt's pool while the caller waits. The pool
+// passes the task on under locks of its own that the thread sanitizer cannot see into, so the
+// hand-over is made through latches of ours in both directions: everything the caller wrote
+// before hand_over() is ordered before the work, and the work before wait() returns. Qt reads
+// autoDelete() before run(), so the task may live on the caller's stack.
+template <class Work>
+class PoolTask final : public QRunnable {
+public:
+    explicit PoolTask(Work& work) : work_(work) { setAutoDelete(false); }
+    void run() override {
+        handed_over_.wait();
+        work_();
+        done_.count_down();
+    }
+    void hand_over() { handed_over_.count_down(); }
+    void wait() { done_.wait(); }
+
+private:
+    Work& work_;
+    std::latch handed_over_{1};
+    std::latch done_{1};
+};
+
 // Qt's raster engine hands large batches of spans to the global thread pool and waits for them,
 // unless it already runs on a thread of that pool. Drawing the strips on a reserved thread of
 // the pool, while this thread waits, keeps every span on one thread: the hand-offs cost more
@@ -292,13 +316,11 @@ void run_on_pool_thread(Work work) {
         work();
         return;
     }
-    std::latch done(1);
+    PoolTask<Work> task(work);
+    task.hand_over();
     pool->reserveThread();
-    pool->startOnReservedThread([&work, &done] {
-        work();
-        done.count_down();
-    });
-    done.wait();
+    pool->startOnReservedThread(&task);
+    task.wait();
 }
 
 }  // namespace

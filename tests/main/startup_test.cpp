@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,6 +92,22 @@ TEST_F(ProcessTest, QuitOutcomes) {
     EXPECT_EQ(request_running_instance_quit(QUIT_WAIT_LIMIT), QuitOutcome::NoneRunning);
     const pid_t app = start({OSTREL_APP_PATH});
     ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "ostrel-desktop.quit"); }, 20s));
+    EXPECT_EQ(request_running_instance_quit(QUIT_WAIT_LIMIT), QuitOutcome::Ended);
+    EXPECT_EQ(wait_exit(app), 0);
+}
+
+// The HTTP library and the dozen libraries it brings are opened by the first call to the
+// service, and the screens' components when a screen is first shown, not with the program: a
+// start without a saved session (the sign-in screen) has neither libcurl nor the shapes module
+// of the exit picker's badges mapped.
+TEST_F(ProcessTest, StartWithoutASessionLoadsNoHttpLibraryNorOtherScreens) {
+    const pid_t app = start({OSTREL_APP_PATH});
+    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "ostrel-desktop.quit"); }, 20s));
+    std::ifstream maps("/proc/" + std::to_string(app) + "/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    EXPECT_NE(mapped.find("libQt6Quick"), std::string::npos);
+    EXPECT_EQ(mapped.find("libcurl"), std::string::npos);
+    EXPECT_EQ(mapped.find("libQt6QuickShapes"), std::string::npos);
     EXPECT_EQ(request_running_instance_quit(QUIT_WAIT_LIMIT), QuitOutcome::Ended);
     EXPECT_EQ(wait_exit(app), 0);
 }

@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
 #include "support/app_process.h"
 #include "support/namespace_checks.h"
+#include "support/window_driver.h"
 
 namespace ostrel {
 namespace {
@@ -21,10 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::string env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
+std::string env(const char* name) { return test::env_text(name); }
 
 using test::outside_the_root_namespace;
 using test::run_text;
@@ -37,7 +34,7 @@ class WindowRoad : public ::testing::Test {
 protected:
     std::string probe = env("XDG_RUNTIME_DIR") + "/probe";
     std::string app = env("OSTREL_TEST_APP");
-    std::string window_id;
+    test::WindowDriver window{probe};
     pid_t pid = -1;
 
     void SetUp() override {
@@ -47,8 +44,7 @@ protected:
         pid = test::start_process({app});
         ASSERT_TRUE(test::wait_until([&] { return item_shown("account_field"); }, 30s))
             << "the window never showed the sign-in screen";
-        window_id = test::probe_request(probe, "window").value_or("");
-        while (!window_id.empty() && window_id.back() == '\n') window_id.pop_back();
+        window.find_window();
     }
 
     void TearDown() override {
@@ -57,7 +53,7 @@ protected:
         EXPECT_EQ(test::wait_exit(pid), 0);
     }
 
-    std::map<std::string, std::string> shown() { return test::probe_dump(probe); }
+    std::map<std::string, std::string> shown() { return window.shown(); }
 
     // The state a failure is judged by.
     std::string state() {
@@ -74,46 +70,10 @@ protected:
         }, limit);
     }
 
-    struct Box {
-        double x = 0, y = 0, width = 0, height = 0;
-        bool visible = false;
-    };
-
-    std::optional<Box> item(const std::string& path) {
-        const auto text = test::probe_request(probe, "item " + path);
-        if (!text || text->rfind("none", 0) == 0) return std::nullopt;
-        Box b;
-        int visible = 0;
-        std::istringstream in(*text);
-        in >> b.x >> b.y >> b.width >> b.height >> visible;
-        b.visible = visible != 0;
-        return b;
-    }
-
-    bool item_shown(const std::string& path) {
-        const auto b = item(path);
-        return b && b->visible && b->width > 0 && b->height > 0;
-    }
-
-    std::string text_of(const std::string& path) {
-        std::string t = test::probe_request(probe, "text " + path).value_or("");
-        while (!t.empty() && t.back() == '\n') t.pop_back();
-        return t;
-    }
-
-    static int xdotool(const std::string& args) { return std::system(("xdotool " + args).c_str()); }
-
-    // A real pointer click in the middle of the item, through the X server, once it is shown.
-    void click(const std::string& path) {
-        test::wait_until([&] { return item_shown(path); }, 10s);
-        const auto b = item(path);
-        ASSERT_TRUE(b && b->visible) << path << " is not shown";
-        const int x = static_cast<int>(b->x + b->width / 2);
-        const int y = static_cast<int>(b->y + b->height / 2);
-        ASSERT_EQ(xdotool("mousemove --sync --window " + window_id + " " + std::to_string(x) + " " +
-                          std::to_string(y) + " click 1"),
-                  0);
-    }
+    bool item_shown(const std::string& path) { return window.item_shown(path); }
+    std::string text_of(const std::string& path) { return window.text_of(path); }
+    static int xdotool(const std::string& args) { return test::WindowDriver::xdotool(args); }
+    void click(const std::string& path) { ASSERT_TRUE(window.click(path)) << path << " is not shown"; }
 };
 
 TEST_F(WindowRoad, SignInChooseCloseSignOutThroughTheWindow) {

@@ -9,7 +9,6 @@
 #include <QtQuickTest>
 
 #include "ui/world_map_view.h"
-#include "ui/flag_image_provider.h"
 #include "ui/main_window.h"
 #include "ui/map_image_item.h"
 #include "ui/window_host.h"
@@ -99,7 +98,7 @@ public slots:
     // Runs once per test file, each with an engine of its own; the types are registered once.
     void qmlEngineAvailable(QQmlEngine* engine) {
         engine->addImportPath(QString::fromLatin1(ostrel::QML_IMPORT_ROOT));
-        engine->addImageProvider(QLatin1String(ostrel::FLAG_PROVIDER_NAME), new ostrel::FlagImageProvider);
+        ostrel::add_image_providers(*engine);
         if (registered_) return;
         registered_ = true;
         ostrel::register_embedded_fonts();

@@ -423,6 +423,32 @@ TestCase {
             compare(part(name).item !== null, data.parts.indexOf(name) >= 0, name)
     }
 
+    // A screen takes the window's layout from its creation on, and follows it when the window
+    // is resized, also when it is built a second time.
+    function test_screens_follow_the_wide_layout_data() {
+        return [
+            { tag: "exit picker", screen: 1, part: "exit_picker_part" },
+            { tag: "tunnel", screen: 2, part: "tunnel_screen_part" },
+        ]
+    }
+
+    function test_screens_follow_the_wide_layout(data) {
+        win().width = 880
+        tryCompare(win(), "wide_layout", true)
+        for (let round = 0; round < 2; ++round) {
+            MainWindow.current_screen = data.screen
+            const screen = part(data.part).item
+            verify(screen !== null)
+            compare(screen.wide_layout, true)
+            win().width = 879
+            tryCompare(screen, "wide_layout", false)
+            win().width = 880
+            tryCompare(screen, "wide_layout", true)
+            MainWindow.current_screen = 0
+            compare(part(data.part).item, null)
+        }
+    }
+
     // A part is built afresh each time its condition turns true.
     function test_parts_are_created_afresh() {
         MainWindow.account_panel_open = true

@@ -110,17 +110,36 @@ TestCase {
         compare(Formulas.wide_layout(data.width), data.wide)
     }
 
-    function test_badge_geometry_data() {
+    function test_badge_outline_data() {
         return [
-            { tag: "15", size: 15, outlined: false, outline: 0, side: 9.3, offset: 2.85 },
-            { tag: "18 outlined", size: 18, outlined: true, outline: 2, side: 11.16, offset: 3.42 },
-            { tag: "16", size: 16, outlined: false, outline: 0, side: 9.92, offset: 3.04 },
+            { tag: "15", size: 15, outlined: false, outline: 0 },
+            { tag: "18 outlined", size: 18, outlined: true, outline: 2 },
+            { tag: "20 outlined", size: 20, outlined: true, outline: 20 / 9 },
         ]
     }
-    function test_badge_geometry(data) {
+    function test_badge_outline(data) {
         fuzzyCompare(Formulas.badge_outline_width(data.size, data.outlined), data.outline, 1e-9)
-        fuzzyCompare(Formulas.badge_disc_side(data.size), data.side, 1e-9)
-        fuzzyCompare(Formulas.badge_disc_offset(data.size), data.offset, 1e-9)
+    }
+
+    // The drawing's pixels: the square at the screen's scale, whole pixels up; a scale below 1
+    // counts as 1.
+    function test_badge_pixels_data() {
+        return [
+            { tag: "15 at 1", size: 15, ratio: 1, pixels: 15 },
+            { tag: "15 at 1.25", size: 15, ratio: 1.25, pixels: 19 },
+            { tag: "20 at 1.5", size: 20, ratio: 1.5, pixels: 30 },
+            { tag: "14 at 0.8", size: 14, ratio: 0.8, pixels: 14 },
+            { tag: "no size", size: 0, ratio: 2, pixels: 1 },
+        ]
+    }
+    function test_badge_pixels(data) {
+        compare(Formulas.badge_pixels(data.size, data.ratio), data.pixels)
+    }
+
+    // Colours travel as digits: a '#' would end the address before them.
+    function test_badge_source() {
+        compare(Formulas.badge_source("datacenter", Qt.color("#c2c6cc"), Qt.color("#0b0d0f"), Qt.color("#00ffffff"), -1),
+                "image://badges/datacenter/c2c6cc/0b0d0f/00ffffff/-1")
     }
 
     // 84 steps of 0.012 reach 1.008 (drawn once, past the right edge); the 85th returns to 0.

@@ -212,10 +212,6 @@ TestCase {
         colour(badge.fill_colour, "#ffc2c6cc", "fill")
         colour(badge.inner_colour, "#ff0b0d0f", "bars")
         compare(badge.outline_width, 0)
-        const disc = findChild(badge, "other_kind_variant")
-        fuzzyCompare(disc.x, 2.85, 1e-6)
-        fuzzyCompare(disc.item.width, 9.3, 1e-6)
-        compare(disc.item.radius, disc.item.width / 2)
         badge.cutout_color = "white"
         colour(badge.inner_colour, "#ffffffff", "bars take the cut-out colour")
         badge.cutout_color = "#0b0d0f"
@@ -225,7 +221,31 @@ TestCase {
         colour(badge.inner_colour, "#ffffffff", "outlined bars")
         colour(badge.outline_colour, "#ffffffff", "outline")
         compare(badge.outline_width, 2)
-        compare(disc.item.border.width, 2)
+        badge.size = 15
+    }
+
+    // The drawing shown is the badge's own look: probes of a 48 px badge at points its shape
+    // covers fully (view-box points x 2): the dot's middle, the box between and on its bars, the
+    // house's wall, and the outline inside the dot's edge.
+    function test_badge_drawings_data() {
+        return [
+            { tag: "dot", kind: 0, outlined: false, probes: [[24, 24, "#c2c6cc"], [5, 24, "#ffffff"]] },
+            { tag: "dot outlined", kind: -1, outlined: true, probes: [[24, 24, "#000000"], [11, 24, "#ffffff"]] },
+            { tag: "box", kind: 2, outlined: false, probes: [[24, 24, "#c2c6cc"], [24, 17, "#0b0d0f"], [24, 3, "#ffffff"]] },
+            { tag: "box outlined", kind: 2, outlined: true, probes: [[24, 24, "#000000"], [24, 17, "#ffffff"]] },
+            { tag: "house", kind: 1, outlined: false, probes: [[24, 30, "#c2c6cc"], [5, 36, "#ffffff"]] },
+        ]
+    }
+    function test_badge_drawings(data) {
+        badge.size = 48
+        badge.kind = data.kind
+        badge.outlined = data.outlined
+        wait(20)
+        const image = grabImage(stage.contentItem)
+        for (const [x, y, expected] of data.probes) {
+            const c = image.pixel(badge.x + x, badge.y + y)
+            verify(Qt.colorEqual(c, expected), data.tag + " at " + x + "," + y + ": " + c + " is not " + expected)
+        }
         badge.size = 15
     }
 

@@ -15,7 +15,6 @@ using testing_support::DemoService;
 class ApiClientTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_TRUE(service_global_init());
         setenv("no_proxy", "127.0.0.1,localhost", 1);  // a developer's proxy must not take these
     }
 
@@ -262,7 +261,6 @@ TEST_F(ApiClientTest, TakesTheProxyFromTheEnvironment) {
 }
 
 TEST(ApiClientUnreachable, NothingListening) {
-    ASSERT_TRUE(service_global_init());
     const std::string base = "http://127.0.0.1:" + std::to_string(testing_support::free_loopback_port());
     auto client = ApiClient::create(base);
     ASSERT_TRUE(client);

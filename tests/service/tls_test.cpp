@@ -38,7 +38,6 @@ bool accepts_connections(int port) {
 class TlsTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(service_global_init());
         setenv("no_proxy", "127.0.0.1,localhost", 1);
         char pattern[] = "/tmp/ostrel-tls-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -33,6 +33,12 @@ inline std::filesystem::path isolated_program_folder(const char* prefix) {
     return dir;
 }
 
+// An environment variable's value, empty when it is not set.
+inline std::string env_text(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
 inline pid_t start_process(const std::vector<std::string>& argv) {
     const pid_t pid = fork();
     if (pid == 0) {

@@ -6,6 +6,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <QJSValue>
+#include <QTimer>
+
 #include <cstdlib>
 #include <vector>
 
@@ -77,16 +80,77 @@ QQuickItem* find_path(const QString& path) {
     return item;
 }
 
-QString item_geometry(const QString& path) {
-    QQuickItem* item = find_path(path);
-    if (item == nullptr) return QStringLiteral("none\n");
+QString geometry_of(QQuickItem* item) {
     const QPointF at = item->mapToScene(QPointF(0, 0));
-    return QStringLiteral("%1 %2 %3 %4 %5\n")
+    return QStringLiteral("%1 %2 %3 %4 %5")
         .arg(at.x())
         .arg(at.y())
         .arg(item->width())
         .arg(item->height())
         .arg(item->isVisible() ? 1 : 0);
+}
+
+QString item_geometry(const QString& path) {
+    QQuickItem* item = find_path(path);
+    if (item == nullptr) return QStringLiteral("none\n");
+    return geometry_of(item) + QLatin1Char('\n');
+}
+
+// A value by its dotted path from an item: each step reads a property of an object (a model
+// row's roles too) or a field of a JavaScript object.
+QVariant value_at(QObject* object, const QString& path) {
+    QVariant value = QVariant::fromValue(object);
+    for (const QString& step : path.split(QLatin1Char('.'))) {
+        if (auto* o = value.value<QObject*>()) {
+            value = o->property(step.toUtf8().constData());
+        } else if (value.canConvert<QJSValue>() && value.value<QJSValue>().isObject()) {
+            value = value.value<QJSValue>().property(step).toVariant();
+        } else {
+            value = value.toMap().value(step);
+        }
+    }
+    return value;
+}
+
+QString all_items(const QString& request) {
+    QStringList props = request.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString name = props.isEmpty() ? QString() : props.takeFirst();
+    QQuickWindow* native = window_adapter();
+    QString out;
+    std::vector<QQuickItem*> stack{native ? native->contentItem() : nullptr};
+    while (!stack.empty()) {
+        QQuickItem* at = stack.back();
+        stack.pop_back();
+        if (at == nullptr) continue;
+        if (at->objectName() == name) {
+            out += geometry_of(at);
+            for (const QString& prop : props) out += QLatin1Char('\t') + escaped(value_at(at, prop).toString());
+            out += QLatin1Char('\n');
+        }
+        for (QQuickItem* child : at->childItems()) stack.push_back(child);
+    }
+    return out;
+}
+
+// The ids the choose_exit handler was called with; recorded by a wrapper around it that is
+// installed once the event loop runs, after the program has installed its handlers.
+std::vector<qint64>& chosen_ids() {
+    static std::vector<qint64> ids;
+    return ids;
+}
+
+QString chosen() {
+    QString out;
+    for (const qint64 id : chosen_ids()) out += QString::number(id) + QLatin1Char('\n');
+    return out;
+}
+
+void record_choices(MainWindow& window) {
+    auto handler = window.callbacks().choose_exit;
+    window.callbacks().choose_exit = [handler](qint64 id) {
+        chosen_ids().push_back(id);
+        if (handler) handler(id);
+    };
 }
 
 QString item_text(const QString& path) {
@@ -101,6 +165,8 @@ QString answer(MainWindow& window, const QString& request) {
     if (verb == QLatin1String("dump")) return dump(window);
     if (verb == QLatin1String("item")) return item_geometry(arg);
     if (verb == QLatin1String("text")) return item_text(arg);
+    if (verb == QLatin1String("all")) return all_items(arg);
+    if (verb == QLatin1String("chosen")) return chosen();
     if (verb == QLatin1String("window")) {
         QQuickWindow* native = window_adapter();
         return native ? QString::number(native->winId()) + QLatin1Char('\n') : QStringLiteral("none\n");
@@ -116,6 +182,7 @@ void install_window_probe(MainWindow& window) {
     auto* server = new QLocalServer(&window);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(QString::fromLocal8Bit(path))) return;
+    QTimer::singleShot(0, &window, [&window] { record_choices(window); });
     QObject::connect(server, &QLocalServer::newConnection, server, [server, &window] {
         while (QLocalSocket* socket = server->nextPendingConnection()) {
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

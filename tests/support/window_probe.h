@@ -6,6 +6,10 @@
 //   item PATH        x y width height visible of an item, in window coordinates; PATH is
 //                    object names separated by '/', each looked for below the one before
 //   text PATH        the item's text
+//   all NAME PROP... a line for every item named NAME: x y width height visible, then for each
+//                    PROP a tab and its value: a property of the item or a dotted path through
+//                    its values ("item.exit_id", "map.view_x")
+//   chosen           the exit ids that reached MainWindow.choose_exit, in order, one a line
 //   window           the native window id
 // The answer ends when the hook closes the connection.
 

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/process_runner.h"
+#include "tunnel/numbered_stream.h"
 #include "tunnel/tunnel.h"
 
 extern char** environ;
@@ -466,6 +467,42 @@ TEST_F(EmbeddedTunnelE2E, RelayRouteThatWasThereBeforeStays) {
     const std::string routes = client_routes();
     EXPECT_NE(routes.find(RELAY_IP + " via " + ROUTER_CLIENT_SIDE), std::string::npos) << routes;
     must("ip", {"route", "del", RELAY_IP + "/32", "via", ROUTER_CLIENT_SIDE, "metric", "1"});
+    expect_nothing_left();
+}
+
+sockaddr_in ipv4_endpoint(const std::string& address, std::uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
+    return a;
+}
+
+// Both directions at once, tens of thousands of datagrams of varied sizes each way, sent in bursts
+// as fast as a window of them in flight allows: every one arrives, whole, once and in order. The
+// window keeps each socket on the way within its default receive buffer, so a loss is a fault.
+TEST_F(EmbeddedTunnelE2E, NumberedStreamsArriveWholeAndInOrderBothWays) {
+    const auto up = tunnel_up(config());
+    ASSERT_TRUE(up.ok()) << up.error();
+    ASSERT_TRUE(ping_dns());  // the handshake is done before the first datagram
+    constexpr std::uint16_t PORT = 40404;
+    std::string error;
+    const int client = test::bound_udp_socket("", CLIENT_TUNNEL_IP, PORT, error);
+    const int relay = test::bound_udp_socket(relay_, TUNNEL_DNS, PORT, error);
+    ASSERT_TRUE(client >= 0 && relay >= 0) << error;
+
+    const test::StreamPacing pacing{40000, 64};
+    const std::vector<test::NumberedStream> streams{
+        {"client to relay", client, ipv4_endpoint(TUNNEL_DNS, PORT), relay},
+        {"relay to client", relay, ipv4_endpoint(CLIENT_TUNNEL_IP, PORT), client}};
+    const auto reports = test::run_numbered_streams(streams, pacing);
+    ::close(client);
+    ::close(relay);
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        EXPECT_TRUE(reports[i].perfect(pacing.count)) << streams[i].name << ": " << reports[i].describe();
+        std::cout << streams[i].name << ": " << reports[i].describe() << "\n";
+    }
+    ASSERT_TRUE(tunnel_down().ok());
     expect_nothing_left();
 }
 

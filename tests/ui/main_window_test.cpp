@@ -1,9 +1,11 @@
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <iterator>
+#include <random>
 #include <limits>
 #include <vector>
 
@@ -224,12 +226,86 @@ TEST(RecordListModel, UpdatesInPlace) {
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.last().at(0).value<QModelIndex>().row(), 1);
 
+    // Neighbouring rewrites go out as one range each: rows 0-1 and row 3, not one signal a row.
+    changed.clear();
+    m.set_rows({exit_row(1, "p"), exit_row(9, "q"), exit_row(2, "b"), exit_row(3, "r"), exit_row(4, "tail")});
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>().row(), 0);
+    EXPECT_EQ(changed.at(0).at(1).value<QModelIndex>().row(), 1);
+    EXPECT_EQ(changed.at(1).at(0).value<QModelIndex>().row(), 3);
+    EXPECT_EQ(changed.at(1).at(1).value<QModelIndex>().row(), 3);
+    EXPECT_EQ(m.data(m.index(3), Qt::UserRole + 6).toString(), QStringLiteral("3"));
+    EXPECT_EQ(m.rowCount(), 5);
+
     // Rows removed from the middle.
     m.set_rows({exit_row(1, "a"), exit_row(3, "c")});
     EXPECT_EQ(removed.count(), 1);
     EXPECT_EQ(m.rowCount(), 2);
     EXPECT_EQ(m.data(m.index(1), Qt::UserRole + 6).toString(), QStringLiteral("3"));  // exit_id role
     EXPECT_EQ(reset.count(), 0);
+}
+
+// A row that comes or goes among equal rows is inserted or removed at its place; the rows
+// after it are not rewritten.
+TEST(RecordListModel, RowsComingAndGoingMoveNoOther) {
+    ExitRowsModel m;
+    m.set_rows({exit_row(1, "a"), exit_row(2, "b"), exit_row(3, "c"), exit_row(4, "d"), exit_row(5, "e")});
+    QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&m, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+    m.set_rows({exit_row(1, "a"), exit_row(9, "x"), exit_row(2, "b"), exit_row(3, "c"), exit_row(5, "e")});
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 1);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(1).toInt(), 4);
+    EXPECT_EQ(changed.count(), 0);
+
+    // Two rows gone from the front of the middle, one rewritten after them.
+    inserted.clear();
+    removed.clear();
+    m.set_rows({exit_row(1, "a"), exit_row(3, "c"), exit_row(7, "z")});
+    EXPECT_EQ(inserted.count(), 0);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(removed.at(0).at(2).toInt(), 2);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>().row(), 2);
+}
+
+// Whatever the lists, a view that follows the signals ends with the new rows, and the model's
+// signals are consistent (Qt's model tester checks each of them).
+TEST(RecordListModel, SignalsLeadAnyListToAnyOther) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> length(0, 60), letter(0, 5);
+    ExitRowsModel m;
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    std::vector<QString> view;  // a view's copy, kept only from the signals
+    const int title_role = m.roleNames().key("title");
+    ASSERT_GE(title_role, 0);
+    const auto read = [&](int row) { return m.data(m.index(row), title_role).toString(); };
+    QObject::connect(&m, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+        for (int r = first; r <= last; ++r) view.insert(view.begin() + r, read(r));
+    });
+    QObject::connect(&m, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int first, int last) {
+        view.erase(view.begin() + first, view.begin() + last + 1);
+    });
+    QObject::connect(&m, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to) {
+        for (int r = from.row(); r <= to.row(); ++r) view[static_cast<std::size_t>(r)] = read(r);
+    });
+    for (int round = 0; round < 300; ++round) {
+        std::vector<ExitListItem> next;
+        std::vector<QString> expected;
+        const int n = length(random);
+        for (int i = 0; i < n; ++i) {
+            const std::string t(1, static_cast<char>('a' + letter(random)));
+            next.push_back(exit_row(letter(random), t.c_str()));
+            expected.push_back(QString::fromStdString(t));
+        }
+        m.set_rows(next);
+        ASSERT_EQ(view, expected) << "round " << round;
+        ASSERT_EQ(m.rows().size(), next.size());
+        for (std::size_t i = 0; i < next.size(); ++i) ASSERT_TRUE(m.rows()[i] == next[i]) << "round " << round;
+    }
 }
 
 TEST(RecordListModel, NanCoordinatesNeverEqual) {
