@@ -13,8 +13,16 @@ std::atomic<bool> TUNNEL_DOWN_RUNNING{false};
 
 namespace {
 
-std::mutex tunnel_down_mutex;
-std::condition_variable tunnel_down_finished;
+struct TunnelDownEnd {
+    std::mutex mutex;
+    std::condition_variable finished;
+};
+
+// Never destroyed: a detached tunnel-down thread may still signal it when the process ends.
+TunnelDownEnd& tunnel_down_end() {
+    static TunnelDownEnd* const end = new TunnelDownEnd;
+    return *end;
+}
 
 // `last_fault` is the fault reported before: a fault goes into one report only, so that a
 // notice the user dismissed does not come back every poll.
@@ -49,17 +57,19 @@ void spawn_tunnel_down(const WeakWindow& window) {
 
 void tunnel_down_thread(WeakWindow window) {
     const Status<> result = tunnel_down();
+    TunnelDownEnd& end = tunnel_down_end();
     {
-        std::lock_guard lock(tunnel_down_mutex);
+        std::lock_guard lock(end.mutex);
         TUNNEL_DOWN_RUNNING.store(false);
     }
-    tunnel_down_finished.notify_all();
+    end.finished.notify_all();
     if (!result.ok()) post_worker_event(WorkerEvent{WorkerEvent::ErrorText{result.error()}}, window);
 }
 
 void wait_for_tunnel_down() {
-    std::unique_lock lock(tunnel_down_mutex);
-    tunnel_down_finished.wait(lock, [] { return !TUNNEL_DOWN_RUNNING.load(); });
+    TunnelDownEnd& end = tunnel_down_end();
+    std::unique_lock lock(end.mutex);
+    end.finished.wait(lock, [] { return !TUNNEL_DOWN_RUNNING.load(); });
 }
 
 }  // namespace ostrel

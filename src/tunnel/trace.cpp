@@ -17,9 +17,10 @@ struct SharedTraceStats {
     TraceStats stats;
 };
 
+// Never destroyed: the pumps of a tunnel still up when the process ends go on recording into it.
 SharedTraceStats& trace_stats() {
-    static SharedTraceStats shared;
-    return shared;
+    static SharedTraceStats* const shared = new SharedTraceStats;
+    return *shared;
 }
 
 struct Echo {

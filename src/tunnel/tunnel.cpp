@@ -9,9 +9,11 @@
 namespace ostrel {
 namespace {
 
+// Never destroyed: detached threads (tunnel-down, status poll, worker, a crash hook) may still
+// be inside it when the process ends, and no destructor at exit may run under them.
 TunnelFacade& facade() {
-    static TunnelFacade instance(system_tunnel_paths());
-    return instance;
+    static TunnelFacade* const instance = new TunnelFacade(system_tunnel_paths());
+    return *instance;
 }
 
 }  // namespace

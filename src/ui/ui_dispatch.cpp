@@ -16,9 +16,10 @@ struct Gate {
     bool open = false;
 };
 
+// Never destroyed: background threads post through it until the process ends.
 Gate& gate() {
-    static Gate g;
-    return g;
+    static Gate* const g = new Gate;
+    return *g;
 }
 
 }  // namespace

@@ -33,9 +33,11 @@ struct Slot {
     std::optional<PumpTuning> tuning;  // chosen for a measurement
 };
 
+// Never destroyed: the tunnel-down and status-poll threads may still use it when the process
+// ends (and a running tunnel's threads could not be joined by a destructor at exit).
 Slot& embedded_tunnel() {
-    static Slot slot;
-    return slot;
+    static Slot* const slot = new Slot;
+    return *slot;
 }
 
 PumpTuning tuning_for_start() {
