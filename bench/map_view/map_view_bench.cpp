@@ -5,7 +5,8 @@
 // the markers' re-clustering after a settled zoom takes on the UI thread.
 //
 // Run it on a display (scripts/bench-map-view runs it under Xvfb). Arguments: the number of
-// exits (default 10000) and the window size as WIDTHxHEIGHT (default 1600x900).
+// exits (default 10000), the window size as WIDTHxHEIGHT (default 1600x900) and, optionally,
+// "recluster" to time only the re-clustering, over 40 zoom changes.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -182,6 +184,8 @@ int main(int argc, char** argv) {
     const int exits = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10'000;
     int width = 1600, height = 900;
     if (argc > 2 && std::sscanf(argv[2], "%dx%d", &width, &height) != 2) return 2;
+    // "recluster": only the fixed-zoom re-clustering, 40 changes instead of 8.
+    const bool recluster_only = argc > 3 && std::strcmp(argv[3], "recluster") == 0;
 
     register_embedded_fonts();
     MainWindow facade;
@@ -239,16 +243,17 @@ int main(int argc, char** argv) {
     std::function<void()> next_drag;
     // Markers merged for zoom 2 and split again for zoom 8, back and forth, one change a frame:
     // the same work each run, whatever the timing of the wheel phase did.
-    Figures recluster_fixed;
+    Figures recluster_fixed, merging, splitting;
     std::vector<int> marker_counts;
     std::vector<std::function<void()>> recluster_steps;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < (recluster_only ? 40 : 8); ++i) {
         const float zoom = i % 2 == 0 ? 8.0f : 2.0f;
         recluster_steps.push_back([&, zoom] {
             const double before = driver.now();
             zoom_handler(zoom);
             QCoreApplication::sendPostedEvents();
             recluster_fixed.values.push_back(driver.now() - before);
+            (zoom < 4 ? merging : splitting).values.push_back(driver.now() - before);
             marker_counts.push_back(facade.map_nodes().rowCount());
         });
     }
@@ -258,6 +263,8 @@ int main(int argc, char** argv) {
             print("wheel zoom: UI thread per step", wheel_ui);
             print("re-clustering after a zoom (UI)", recluster);
             print("re-clustering zoom 8 <-> 2 (UI)", recluster_fixed);
+            print("  of those merging, 8 -> 2", merging);
+            print("  of those splitting, 2 -> 8", splitting);
             std::printf("markers after each of those zoom changes:");
             for (const int n : marker_counts) std::printf(" %d", n);
             std::printf("\n");
@@ -273,6 +280,10 @@ int main(int argc, char** argv) {
                    [&] { QTimer::singleShot(500, recluster_phase); });
     };
     next_drag = [&] {
+        if (recluster_only) {
+            QTimer::singleShot(500, recluster_phase);
+            return;
+        }
         if (drags == 4) {
             wheel_phase();
             return;

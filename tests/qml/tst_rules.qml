@@ -142,6 +142,26 @@ TestCase {
                 "image://badges/datacenter/c2c6cc/0b0d0f/00ffffff/-1")
     }
 
+    // Sources are kept per look: asked again, or after other looks, each look still gets its own
+    // text, down to a colour that differs only in its alpha or in one step of one channel.
+    function test_badge_source_per_look() {
+        const looks = [
+            ["residential", "#000000", "#ffffff", "#ffffff", 1.6, "image://badges/residential/000000/ffffff/ffffff/1.6"],
+            ["residential", "#000000", "#ffffff", "#00ffffff", 1.6, "image://badges/residential/000000/ffffff/00ffffff/1.6"],
+            ["residential", "#000000", "#ffffff", "#fffffe", 1.6, "image://badges/residential/000000/ffffff/fffffe/1.6"],
+            ["residential", "#000000", "#ffffff", "#ffffff", 1.2, "image://badges/residential/000000/ffffff/ffffff/1.2"],
+            ["other", "#000000", "#ffffff", "#ffffff", 1.6, "image://badges/other/000000/ffffff/ffffff/1.6"],
+            ["residential", "#e3a008", "#ffffff", "#00000000", -1, "image://badges/residential/e3a008/ffffff/00000000/-1"],
+            ["residential", "#e3a008", "#fefefe", "#00000000", -1, "image://badges/residential/e3a008/fefefe/00000000/-1"],
+        ]
+        for (let round = 0; round < 2; ++round) {
+            for (const look of looks) {
+                compare(Formulas.badge_source(look[0], Qt.color(look[1]), Qt.color(look[2]), Qt.color(look[3]), look[4]),
+                        look[5], look[5])
+            }
+        }
+    }
+
     // 84 steps of 0.012 reach 1.008 (drawn once, past the right edge); the 85th returns to 0.
     function test_indicator_phase_steps() {
         let phase = 0
