@@ -73,6 +73,8 @@ protected:
         ASSERT_TRUE(test::wait_until([&] { return window.item_shown("exit_picker_map_host"); }, 10s))
             << "the exit picker shows no map at 1300 px";
         ASSERT_TRUE(test::wait_until([&] { return nodes().size() >= 5; }, 10s)) << "no markers on the map";
+        // The map fits its first view to the resized canvas after its layout wait: start from there.
+        settled_places();
     }
 
     void TearDown() override {
