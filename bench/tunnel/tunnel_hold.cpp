@@ -1,7 +1,8 @@
 // Holds an embedded tunnel up for a measurement: brings it up from the arguments, prints "up",
 // and brings it down again on SIGTERM or SIGINT. After the five arguments, `--single-io` makes
 // the pumps use one socket call per datagram and `--workers=N` sets their cipher workers
-// (0: none, each pump does all its work on its own thread).
+// (0: none, each pump does all its work on its own thread); `--no-offload` opens the adapter
+// without its segmentation and checksum offloads.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,8 @@ std::optional<ostrel::PumpTuning> tuning_from(int argc, char** argv) {
         const std::string option = argv[i];
         if (option == "--single-io") {
             tuning.io_batch = 1;
+        } else if (option == "--no-offload") {
+            tuning.adapter_offload = false;
         } else if (option.starts_with("--workers=") && std::atoi(option.c_str() + 10) >= 0) {
             tuning.workers = static_cast<unsigned>(std::atoi(option.c_str() + 10));
         } else {
@@ -37,12 +40,12 @@ int main(int argc, char** argv) {
     const auto tuning = argc >= 6 ? tuning_from(argc, argv) : std::nullopt;
     if (!tuning) {
         std::cerr << "usage: tunnel_hold PRIVATE_KEY_FILE RELAY_PUBLIC_KEY ENDPOINT ADDRESS DNS [--single-io] "
-                     "[--workers=N]\n";
+                     "[--workers=N] [--no-offload]\n";
         return 2;
     }
     ostrel::embedded_tune_pumps(*tuning);
     std::cerr << "pumps: " << tuning->workers << " cipher workers a direction, " << tuning->io_batch
-              << " datagrams a socket call\n";
+              << " datagrams a socket call, adapter offloads " << (tuning->adapter_offload ? "on" : "off") << "\n";
     ostrel::TunnelConfig config;
     std::string key;
     std::ifstream(argv[1]) >> key;

@@ -81,9 +81,11 @@ Status<> embedded_start(const TunnelConfig& config) {
     const auto relay = resolve_relay(config.endpoint);
     if (!relay) return fail(relay.error());
 
-    const auto spec = adapter_spec(config.addresses);
+    auto spec = adapter_spec(config.addresses);
     if (!spec) return fail(spec.error());
     if (auto checked = check_prefixes(*spec); !checked) return checked;
+    const PumpTuning tuning = tuning_for_start();
+    spec->offload = tuning.adapter_offload;
 
     auto created = TunDevice::create(*spec);
     if (!created) return fail(adapter_failure(created.error()));
@@ -115,7 +117,6 @@ Status<> embedded_start(const TunnelConfig& config) {
 
     EmbeddedTunnel tunnel{{}, *routes, std::make_shared<std::atomic<bool>>(false), adapter, engine,
                           std::make_shared<TunnelFault>()};
-    const PumpTuning tuning = tuning_for_start();
     tunnel.threads.emplace_back(outbound_pump, tunnel.stop, adapter, engine, socket, tunnel.fault, tuning);
     tunnel.threads.emplace_back(inbound_pump, tunnel.stop, socket, engine, adapter, tunnel.fault, tuning);
     tunnel.threads.emplace_back(timer_thread, tunnel.stop, engine, socket);

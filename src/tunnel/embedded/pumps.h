@@ -31,6 +31,7 @@ inline constexpr std::size_t READ_BATCH = 64;
 struct PumpTuning {
     unsigned workers = 1;      // cipher workers of each direction; 0: the pump's own thread does it
     std::size_t io_batch = 1;  // datagrams per socket call; 1: one call each
+    bool adapter_offload = true;  // the adapter's offloads, where the system has them
 };
 // Workers from the processors this process may use (none on two or fewer); batched socket
 // calls.
