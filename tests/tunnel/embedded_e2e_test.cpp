@@ -4,7 +4,9 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/ethtool.h>
 #include <linux/if_packet.h>
+#include <linux/sockios.h>
 #include <net/ethernet.h>
 #include <net/if.h>
 #include <netinet/ip.h>
@@ -14,6 +16,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -602,6 +605,19 @@ bool tcp_pair(const std::string& relay_netns, int family, const std::string& add
     return ok;
 }
 
+// Whether the interface takes TCP segmentation offload: its sender then hands it large packets.
+bool segmentation_offloaded(const char* interface) {
+    const int sock = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ethtool_value value{};
+    value.cmd = ETHTOOL_GTSO;
+    ifreq request{};
+    std::strncpy(request.ifr_name, interface, IFNAMSIZ - 1);
+    request.ifr_data = reinterpret_cast<char*>(&value);
+    const bool on = ::ioctl(sock, SIOCETHTOOL, &request) == 0 && value.data != 0;
+    ::close(sock);
+    return on;
+}
+
 // TCP through the tunnel each way in both families, several megabytes at full speed: where the
 // adapter offloads segmentation, the client's side hands large TCP packets over whole and the
 // tunnel cuts them up; every byte must arrive, once and in order.
@@ -609,6 +625,7 @@ TEST_F(EmbeddedTunnelE2E, TcpStreamsArriveWholeAndInOrderBothWays) {
     const auto up = tunnel_up(config());
     ASSERT_TRUE(up.ok()) << up.error();
     ASSERT_TRUE(ping_dns());
+    EXPECT_TRUE(segmentation_offloaded("ostrel"));
     constexpr std::size_t TOTAL = 6 << 20;
     struct Case {
         const char* name;
