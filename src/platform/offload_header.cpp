@@ -8,6 +8,7 @@ namespace {
 // Field offsets of the header.
 constexpr std::size_t FLAGS = 0;
 constexpr std::size_t GSO_TYPE = 1;
+constexpr std::size_t HDR_LEN = 2;
 constexpr std::size_t GSO_SIZE = 4;
 constexpr std::size_t CSUM_START = 6;
 constexpr std::size_t CSUM_OFFSET = 8;
@@ -16,6 +17,10 @@ std::uint16_t machine_word(std::span<const std::uint8_t, OFFLOAD_HEADER_SIZE> by
     std::uint16_t value;
     std::memcpy(&value, bytes.data() + at, sizeof(value));
     return value;
+}
+
+void put_machine_word(std::array<std::uint8_t, OFFLOAD_HEADER_SIZE>& bytes, std::size_t at, std::uint16_t value) {
+    std::memcpy(bytes.data() + at, &value, sizeof(value));
 }
 
 }  // namespace
@@ -39,6 +44,21 @@ OffloadHeader decode_offload_header(std::span<const std::uint8_t, OFFLOAD_HEADER
     header.checksum_start = machine_word(bytes, CSUM_START);
     header.checksum_offset = machine_word(bytes, CSUM_OFFSET);
     return header;
+}
+
+std::array<std::uint8_t, OFFLOAD_HEADER_SIZE> encode_offload_header(const OffloadHeader& header,
+                                                                    std::uint16_t headers_length) {
+    using Segmentation = OffloadHeader::Segmentation;
+    std::array<std::uint8_t, OFFLOAD_HEADER_SIZE> bytes{};
+    bytes[FLAGS] = header.needs_checksum ? OFFLOAD_NEEDS_CHECKSUM : 0;
+    bytes[GSO_TYPE] = header.segmentation == Segmentation::Tcp4   ? OFFLOAD_GSO_TCP4
+                      : header.segmentation == Segmentation::Tcp6 ? OFFLOAD_GSO_TCP6
+                                                                  : OFFLOAD_GSO_NONE;
+    put_machine_word(bytes, HDR_LEN, headers_length);
+    put_machine_word(bytes, GSO_SIZE, header.segment_size);
+    put_machine_word(bytes, CSUM_START, header.checksum_start);
+    put_machine_word(bytes, CSUM_OFFSET, header.checksum_offset);
+    return bytes;
 }
 
 }  // namespace ostrel

@@ -44,6 +44,11 @@ struct EnabledSegmentation {
 OffloadHeader decode_offload_header(std::span<const std::uint8_t, OFFLOAD_HEADER_SIZE> bytes,
                                     EnabledSegmentation enabled);
 
+// The header's bytes for a packet written to the device; `headers_length` is its IP and TCP
+// headers' length, for a packet to be segmented.
+std::array<std::uint8_t, OFFLOAD_HEADER_SIZE> encode_offload_header(const OffloadHeader& header,
+                                                                    std::uint16_t headers_length);
+
 // The header of a packet written to the device as it is: no checksum to fill, no segmentation.
 inline constexpr std::array<std::uint8_t, OFFLOAD_HEADER_SIZE> PLAIN_OFFLOAD_HEADER{};
 

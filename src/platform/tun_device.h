@@ -57,6 +57,15 @@ public:
     // offloads, one large packet the system handed over comes out in pieces, one a call.
     virtual PacketIo read_packet(std::span<std::uint8_t> buffer) = 0;
     virtual Status<> write_packet(std::span<const std::uint8_t> packet) = 0;
+    // Writes packets in their order; a failed one does not stop the rest, the first failure is
+    // returned. Linux with offloads: runs of TCP segments of one flow go to the system as one.
+    virtual Status<> write_packets(std::span<const std::span<const std::uint8_t>> packets) {
+        Status<> result = ok_status();
+        for (const auto packet : packets) {
+            if (auto written = write_packet(packet); !written && result) result = std::move(written);
+        }
+        return result;
+    }
 };
 
 }  // namespace ostrel

@@ -22,6 +22,7 @@
 
 #include "platform/offload_header.h"
 #include "platform/offload_splitter.h"
+#include "platform/tcp_coalescer.h"
 #include "platform/os_error.h"
 
 namespace ostrel {
@@ -134,12 +135,14 @@ Status<> set_mtu_and_up(const std::string& name, int mtu) {
 }
 
 // What an offloading device needs beyond a plain one: the header before every packet, room for
-// a 64 KiB packet, and the splitter that hands it out in wire-sized pieces.
+// a 64 KiB packet, the splitter that hands it out in wire-sized pieces (the reader's), and the
+// coalescer that joins segments on their way in (the writer's).
 struct Offload {
     explicit Offload(EnabledSegmentation kinds) : enabled(kinds), packet(LARGEST_OFFLOAD_PACKET) {}
     EnabledSegmentation enabled;
     std::vector<std::uint8_t> packet;
     OffloadSplitter splitter;
+    TcpCoalescer coalescer;
 };
 
 // The device's descriptor as opened, with its offloads when the kernel took them.
@@ -195,14 +198,16 @@ public:
 
     Status<> write_packet(std::span<const std::uint8_t> packet) override {
         // An offloading device takes a header before each packet: here one that asks for nothing.
-        iovec parts[2] = {{const_cast<std::uint8_t*>(PLAIN_OFFLOAD_HEADER.data()), PLAIN_OFFLOAD_HEADER.size()},
-                          {const_cast<std::uint8_t*>(packet.data()), packet.size()}};
-        const std::size_t skipped = offload_ ? 0 : 1;
-        const ssize_t n = ::writev(tun_.get(), parts + skipped, 2 - static_cast<int>(skipped));
-        if (n < 0) return fail(last_os_error_text());
-        const std::size_t header = offload_ ? PLAIN_OFFLOAD_HEADER.size() : 0;
-        if (static_cast<std::size_t>(n) != header + packet.size()) return fail("short write to the TUN device");
-        return ok_status();
+        return offload_ ? write_parts(PLAIN_OFFLOAD_HEADER, packet) : write_parts(packet, {});
+    }
+
+    Status<> write_packets(std::span<const std::span<const std::uint8_t>> packets) override {
+        if (!offload_) return TunDevice::write_packets(packets);
+        Status<> result = ok_status();
+        offload_->coalescer.write_all(packets, [&](std::span<const std::uint8_t> header, std::span<const std::uint8_t> packet) {
+            if (auto written = write_parts(header, packet); !written && result) result = std::move(written);
+        });
+        return result;
     }
 
 private:
@@ -215,6 +220,16 @@ private:
         }
         if (n == 0) return PacketIo::nothing();
         return PacketIo::packet(static_cast<std::size_t>(n));
+    }
+
+    // One write of up to two parts, the second possibly empty.
+    Status<> write_parts(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second) {
+        iovec parts[2] = {{const_cast<std::uint8_t*>(first.data()), first.size()},
+                          {const_cast<std::uint8_t*>(second.data()), second.size()}};
+        const ssize_t n = ::writev(tun_.get(), parts, second.empty() ? 1 : 2);
+        if (n < 0) return fail(last_os_error_text());
+        if (static_cast<std::size_t>(n) != first.size() + second.size()) return fail("short write to the TUN device");
+        return ok_status();
     }
 
     // The next piece of the packet read before, or else a new packet, its header read apart.

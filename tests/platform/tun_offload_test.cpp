@@ -1,6 +1,7 @@
-// Large TCP packets from an offloading adapter cut into wire-sized segments, partial checksums
-// completed, malformed input refused. Every checksum is checked against a plain sum of 16-bit
-// words written here, apart from the code under test.
+// The offloads of the TUN adapter: large TCP packets from it cut into wire-sized segments,
+// partial checksums completed, malformed input refused; segments to it joined into large packets
+// only where that means the same. Every checksum is checked against a plain sum of 16-bit words
+// written here, apart from the code under test.
 #include "platform/offload_splitter.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "platform/internet_checksum.h"
 #include "platform/offload_header.h"
+#include "platform/tcp_coalescer.h"
 
 namespace ostrel {
 namespace {
@@ -350,6 +352,114 @@ TEST(InternetChecksum, MatchesThePlainSumForEveryLengthAndSplit) {
     }
     EXPECT_EQ(InternetChecksum().add_word(0xffff).add_word(0x0001).sum(), 0x0001) << "the carry wraps around";
     EXPECT_EQ(InternetChecksum().add_word(0x1234).finish(), 0xedcb);
+}
+
+
+// The wire segments of a large packet of `shape`, cut by the splitter (tested above).
+std::vector<Bytes> segments_of(const TcpShape& shape, std::uint16_t mss) {
+    Bytes packet = large_tcp_packet(shape);
+    auto pieces = split(tso(shape, mss), packet);
+    return pieces ? *pieces : std::vector<Bytes>{};
+}
+
+// Sets a changed IPv4 segment's TCP checksum right again.
+void refresh_tcp_checksum(Bytes& p) {
+    put16(p, 20 + 16, 0);
+    put16(p, 20 + 16, static_cast<std::uint16_t>(~folded(naive_sum(Bytes(p.begin() + 20, p.end()), pseudo_sum(p, 20, 6)))));
+}
+
+std::vector<Bytes> joined(std::vector<std::vector<Bytes>> lists) {
+    std::vector<Bytes> all;
+    for (auto& list : lists) all.insert(all.end(), list.begin(), list.end());
+    return all;
+}
+
+TEST(TcpCoalescer, JoinsOnlyWhatSplitsBackIntoTheSameSegments) {
+    const TcpShape a{.payload = 4500};
+    const TcpShape b{.payload = 3000, .sequence = 90000, .ip_id = 300};
+    const auto a_segments = segments_of(a, 1000);  // 1000 x 4, 500 (pushed)
+    const auto b_segments = segments_of(b, 1000);
+    const auto v6 = segments_of({.v6 = true, .payload = 2500}, 1200);
+    // The same flow going on after a short, pushed segment.
+    const auto a_more = segments_of({.payload = 2000, .sequence = 1000 + 4500, .ip_id = 7 + 5}, 1000);
+    std::vector<Bytes> bad_checksum = a_segments;
+    bad_checksum[1][100] ^= 0x40;
+    std::vector<Bytes> other_ack = a_segments;
+    other_ack[2][20 + 11] ^= 1;
+    refresh_tcp_checksum(other_ack[2]);
+    std::vector<Bytes> options_differ = segments_of({.payload = 3000, .tcp_options = 12}, 1000);
+    for (std::size_t i : {1, 2}) {
+        options_differ[i][20 + 21] ^= 1;  // a timestamp moved on
+        refresh_tcp_checksum(options_differ[i]);
+    }
+    Bytes syn = a_segments[0];
+    syn[20 + 13] = 0x02;
+    refresh_tcp_checksum(syn);
+    Bytes udp = a_segments[0];
+    udp[9] = 17;
+    const auto long_run = joined({segments_of({.payload = 40 * 1380, .flags = ACK}, 1380),
+                                  segments_of({.payload = 20 * 1380, .sequence = 1000 + 40 * 1380, .ip_id = 7 + 40}, 1380)});
+
+    struct Case {
+        std::string name;
+        std::vector<Bytes> packets;
+        std::vector<std::size_t> writes;  // segments in each write
+    };
+    const std::vector<Case> cases{
+        {"one flow in order", a_segments, {5}},
+        {"IPv6", v6, {3}},
+        {"two flows one after the other", joined({a_segments, b_segments}), {5, 3}},
+        {"two flows interleaved", {a_segments[0], b_segments[0], a_segments[1], b_segments[1]}, {1, 1, 1, 1}},
+        {"a gap in the sequence", {a_segments[0], a_segments[2], a_segments[3]}, {1, 2}},
+        {"a segment again", {a_segments[0], a_segments[1], a_segments[1]}, {2, 1}},
+        {"a shorter, pushed segment ends a run", joined({a_segments, a_more}), {5, 2}},
+        {"a damaged segment goes alone", bad_checksum, {1, 1, 3}},
+        {"another acknowledgement", other_ack, {2, 1, 2}},
+        {"other TCP options", options_differ, {1, 2}},
+        {"not data", {syn, udp, a_segments[0]}, {1, 1, 1}},
+        {"no more than 64 KiB", long_run, {47, 13}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::span<const std::uint8_t>> packets(c.packets.begin(), c.packets.end());
+        std::vector<std::size_t> writes;
+        std::vector<Bytes> split_back;
+        TcpCoalescer().write_all(packets, [&](std::span<const std::uint8_t> header_bytes, std::span<const std::uint8_t> packet) {
+            ASSERT_EQ(header_bytes.size(), OFFLOAD_HEADER_SIZE);
+            ASSERT_LE(packet.size(), 65535u);
+            const OffloadHeader header = decode_offload_header(header_bytes.first<OFFLOAD_HEADER_SIZE>(), {true, true});
+            Bytes copy(packet.begin(), packet.end());
+            const auto pieces = split(header, copy);
+            ASSERT_TRUE(pieces) << "the system would refuse it";
+            writes.push_back(pieces->size());
+            split_back.insert(split_back.end(), pieces->begin(), pieces->end());
+        });
+        EXPECT_EQ(writes, c.writes);
+        EXPECT_TRUE(split_back == c.packets) << "the segments the system makes of the writes are the ones given";
+    }
+}
+
+TEST(TcpCoalescer, AJoinedPacketCarriesTheOffloadHeaderAndThePseudoHeaderSum) {
+    const TcpShape shape{.payload = 2500};
+    const auto segments = segments_of(shape, 1000);
+    std::vector<std::span<const std::uint8_t>> packets(segments.begin(), segments.end());
+    int calls = 0;
+    TcpCoalescer().write_all(packets, [&](std::span<const std::uint8_t> header_bytes, std::span<const std::uint8_t> bytes) {
+        ++calls;
+        const Bytes packet(bytes.begin(), bytes.end());
+        std::array<std::uint8_t, OFFLOAD_HEADER_SIZE> expected_header{};
+        expected_header[0] = OFFLOAD_NEEDS_CHECKSUM;
+        expected_header[1] = OFFLOAD_GSO_TCP4;
+        const std::uint16_t words[4] = {40, 1000, 20, 16};  // headers, segment size, checksum start and field
+        std::memcpy(&expected_header[2], words, sizeof(words));
+        EXPECT_TRUE(std::equal(header_bytes.begin(), header_bytes.end(), expected_header.begin()));
+        EXPECT_EQ(packet.size(), 40 + 2500u);
+        EXPECT_EQ(get16(packet, 2), packet.size());
+        EXPECT_EQ(folded(naive_sum(Bytes(packet.begin(), packet.begin() + 20))), 0xffff);
+        EXPECT_EQ(packet[33], ACK | PSH);
+        EXPECT_EQ(get16(packet, 36), folded(pseudo_sum(packet, 20, 6)));
+    });
+    EXPECT_EQ(calls, 1);
 }
 
 }  // namespace
