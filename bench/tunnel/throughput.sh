@@ -10,7 +10,8 @@
 # Usage (as root): bench/tunnel/throughput.sh BUILD_DIR [SECONDS] [ROUNDS]
 # Each round runs embedded, wireguard-go, wireguard-go, embedded. HOLD_FLAGS passes options to
 # the embedded client (tunnel_hold): "--single-io" for one socket call per datagram,
-# "--workers=N". For two cores: taskset -c 0,1 bench/tunnel/throughput.sh ...
+# "--io-batch=N" for up to N datagrams a call, "--no-udp-offload" without the system's UDP
+# offloads, "--workers=N". For two cores: taskset -c 0,1 bench/tunnel/throughput.sh ...
 set -eu
 
 BUILD=${1:?build directory}

@@ -137,6 +137,7 @@ PumpTuning default_pump_tuning() {
     const unsigned processors = usable_processors();
     tuning.workers = processors <= FEW_PROCESSORS ? 0 : std::clamp(processors / PROCESSORS_PER_WORKER, 1u, MAX_WORKERS);
     tuning.io_batch = IO_BATCH;
+    tuning.udp_offload = true;
     return tuning;
 }
 
