@@ -12,6 +12,8 @@
 # the embedded client (tunnel_hold): "--single-io" for one socket call per datagram,
 # "--io-batch=N" for up to N datagrams a call, "--no-udp-offload" without the system's UDP
 # offloads, "--workers=N". For two cores: taskset -c 0,1 bench/tunnel/throughput.sh ...
+# RELAY_RCVBUF=BYTES (off by default) gives the relay's socket a larger receive buffer for the
+# run, so that both clients can also be compared without the relay's drops (see topology.sh).
 set -eu
 
 BUILD=${1:?build directory}
@@ -81,7 +83,7 @@ run_one() {  # NAME RUN
 # Whichever client goes first meets a different machine (caches, frequency, the relay's state),
 # so the order alternates: embedded, wireguard-go, wireguard-go, embedded, once per round.
 : > "$WORK/runs"
-echo "mode ${MODE:-tcp}, load before: $(cut -d" " -f1-3 /proc/loadavg), CPUs allowed: $(nproc), embedded client options: ${HOLD_FLAGS:-none}"
+echo "mode ${MODE:-tcp}, load before: $(cut -d" " -f1-3 /proc/loadavg), CPUs allowed: $(nproc), embedded client options: ${HOLD_FLAGS:-none}, relay receive buffer: ${RELAY_RCVBUF_SET:-?} bytes"
 run=0
 for _ in $(seq "$ROUNDS"); do
     for name in embedded wireguard-go wireguard-go embedded; do
