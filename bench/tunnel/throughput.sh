@@ -53,12 +53,10 @@ if mode == "udp":
     sent_bytes = wire_after - wire_before
     bps = sent_bytes * 8 / end["sum"]["seconds"]
 else:
-    # From the rate: iperf3's byte count stops at 2^31 - 1 (over ~1.7 Gbit/s in 10 s).
-    bps = end["sum_sent"]["bits_per_second"]
-    sent_bytes = bps * end["sum_sent"]["seconds"] / 8
+    sent_bytes, bps = end["sum_sent"]["bytes"], end["sum_sent"]["bits_per_second"]
 print(name, run, bps, int(sent_bytes), after - before, int(drops_after - drops_before), relay_after - relay_before)
 PY
-    tail -n 1 "$WORK/runs" | awk '{ printf "run %s %s: %.1f Mbit/s, %d bytes, client CPU %.2f s, %.2f ns/byte, relay socket drops %d, relay CPU %.2f s\n", $2, $1, $3 / 1e6, $4, $5, $5 / $4 * 1e9, $6, $7 }'
+    tail -n 1 "$WORK/runs" | awk '{ printf "run %s %s: %.1f Mbit/s, %.0f bytes, client CPU %.2f s, %.2f ns/byte, relay socket drops %d, relay CPU %.2f s\n", $2, $1, $3 / 1e6, $4, $5, $5 / $4 * 1e9, $6, $7 }'
 }
 
 # wireguard-go as the client, same keys, addresses and relay.
