@@ -1,4 +1,5 @@
 import QtQuick
+import Ostrel 1.0
 import "Conditions.js" as Conditions
 import "WorldMapFormulas.js" as Geometry
 import "WorldMapTexts.js" as Texts
@@ -90,7 +91,9 @@ Item {
         onContainsMouseChanged: Qt.callLater(node_layer.track_hover)
         onClicked: node_layer.click()
         Accessible.role: Accessible.Button
-        Accessible.name: Texts.node_label(node_layer.item.title, node_layer.item.subtitle)
+        // Built only while assistive technology reads the window: a re-clustered map would
+        // otherwise make a thousand label texts that nobody reads.
+        Accessible.name: AccessibilityState.active ? Texts.node_label(node_layer.item.title, node_layer.item.subtitle) : ""
         Accessible.onPressAction: node_layer.click()
     }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ui/accessibility_state.h"
 #include "ui/exit_id_text.h"
 
 namespace ostrel {
@@ -135,6 +136,9 @@ void WorldMapView::arm_timer() {
     timer_.start(static_cast<int>(wait));
 }
 
-void register_world_map_view() { qmlRegisterType<WorldMapView>("Ostrel", 1, 0, "WorldMapView"); }
+void register_world_map_view() {
+    qmlRegisterType<WorldMapView>("Ostrel", 1, 0, "WorldMapView");
+    register_accessibility_state();
+}
 
 }  // namespace ostrel

@@ -86,7 +86,8 @@ private:
     bool change_handlers_queued_ = false;
 };
 
-// Makes WorldMapView available to QML under the module Ostrel 1.0.
+// Makes WorldMapView, and the AccessibilityState that the map's markers read, available to QML
+// under the module Ostrel 1.0.
 void register_world_map_view();
 
 }  // namespace ostrel
