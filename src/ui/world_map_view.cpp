@@ -136,6 +136,10 @@ void WorldMapView::arm_timer() {
     timer_.start(static_cast<int>(wait));
 }
 
+double WorldMapView::exit_id_high_of(const QString& exit_id) const { return exit_id_high(exit_id_from_text(exit_id)); }
+
+double WorldMapView::exit_id_low_of(const QString& exit_id) const { return exit_id_low(exit_id_from_text(exit_id)); }
+
 void register_world_map_view() {
     qmlRegisterType<WorldMapView>("Ostrel", 1, 0, "WorldMapView");
     register_accessibility_state();

@@ -253,6 +253,28 @@ TestCase {
         verify(in_layer(0, "cluster_dot").item)
     }
 
+    // Ids are told apart beyond what a script number holds (2^53 and 2^53 + 1), across the
+    // halves of their 64 bits and by sign; no exit rings nothing.
+    function test_current_and_pending_by_exact_id() {
+        const ids = ["9007199254740992", "9007199254740993", "4294967296", "1", "-1", "-4294967296",
+                     "-9223372036854775808", "9223372036854775807"]
+        CallLog.set_map_nodes(ids.map((id, i) => ({ exit_id: id, kind: 1, count: 1, x: 0.1 + i * 0.1, y: 0.5,
+                                                     title: "T", subtitle: id })))
+        show_map()
+        const ringed = () => ids.filter((id, i) => in_layer(i, "current_exit_ring").item !== null)
+        const pending = () => ids.filter((id, i) => in_layer(i, "pending_node_marker").item !== null)
+        for (const id of ids) {
+            CallLog.set_current_exit(id)
+            CallLog.set_pending_exit(id)
+            compare(ringed(), [id], "current " + id)
+            compare(pending(), [id], "pending " + id)
+        }
+        CallLog.set_current_exit("")
+        CallLog.set_pending_exit("")
+        compare(ringed(), [])
+        compare(pending(), [])
+    }
+
     // The label is built while assistive technology reads the window, for the markers that
     // exist when it starts and for those made while it reads.
     function test_marker_label_while_assistive_technology_reads() {
