@@ -58,6 +58,14 @@ private:
     std::map<Key, QSGTexture*> textures_;
 };
 
+// Writes a property's value; false when it already held it (nothing to notify).
+template <class T>
+bool assign(T& field, const T& value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+
 // An 8-bit colour, as the drawing stores it.
 QColor channels_8(const QColor& colour) { return QColor::fromRgba(colour.rgba()); }
 
@@ -73,34 +81,25 @@ int badge_pixels(double size, double device_ratio) {
 NodeKindBadgeBase::NodeKindBadgeBase(QQuickItem* parent) : QQuickItem(parent) { setSize(QSizeF(size_, size_)); }
 
 void NodeKindBadgeBase::set_kind(int kind) {
-    if (kind == kind_) return;
-    kind_ = kind;
-    emit kind_changed();
+    if (assign(kind_, kind)) emit kind_changed();
 }
 
 void NodeKindBadgeBase::set_size(double size) {
-    if (size == size_) return;
-    size_ = size;
+    if (!assign(size_, size)) return;
     setSize(QSizeF(size_, size_));
     emit look_changed();
 }
 
 void NodeKindBadgeBase::set_glyph_color(const QColor& colour) {
-    if (colour == glyph_color_) return;
-    glyph_color_ = colour;
-    emit look_changed();
+    if (assign(glyph_color_, colour)) emit look_changed();
 }
 
 void NodeKindBadgeBase::set_cutout_color(const QColor& colour) {
-    if (colour == cutout_color_) return;
-    cutout_color_ = colour;
-    emit look_changed();
+    if (assign(cutout_color_, colour)) emit look_changed();
 }
 
 void NodeKindBadgeBase::set_outlined(bool outlined) {
-    if (outlined == outlined_) return;
-    outlined_ = outlined;
-    emit look_changed();
+    if (assign(outlined_, outlined)) emit look_changed();
 }
 
 QColor NodeKindBadgeBase::fill_colour() const { return outlined_ ? QColor(Qt::black) : glyph_color_; }
