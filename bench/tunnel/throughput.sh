@@ -12,7 +12,8 @@
 # Each round runs embedded, wireguard-go, wireguard-go, embedded. HOLD_FLAGS passes options to
 # the embedded client (tunnel_hold): "--single-io" for one socket call per datagram,
 # "--io-batch=N" for up to N datagrams a call, "--no-udp-offload" without the system's UDP
-# offloads, "--no-offload" without the adapter's offloads, "--workers=N". For two cores: taskset -c 0,1 bench/tunnel/throughput.sh ...
+# offloads, "--no-offload" without the adapter's offloads, "--workers=N". For two cores:
+# taskset -c 0,1 bench/tunnel/throughput.sh ...
 # RELAY_RCVBUF=BYTES (off by default) gives the relay's socket a larger receive buffer for the
 # run, so that both clients can also be compared without the relay's drops (see topology.sh).
 set -eu
