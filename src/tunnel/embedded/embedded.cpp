@@ -93,7 +93,6 @@ Status<> embedded_start(const TunnelConfig& config) {
     std::shared_ptr<TunDevice> adapter = std::move(*created);
     if (auto name = adapter->interface_name(); !name) return fail("interface name: " + name.error());
 
-    const PumpTuning tuning = tuning_for_start();
     auto socket_made = relay_socket(*relay, tuning);
     if (!socket_made) return fail(socket_made.error());
     std::shared_ptr<UdpSocket> socket = std::move(*socket_made);
