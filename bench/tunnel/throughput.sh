@@ -11,7 +11,11 @@
 # Usage (as root): bench/tunnel/throughput.sh BUILD_DIR [SECONDS] [ROUNDS]
 # Each round runs embedded, wireguard-go, wireguard-go, embedded. HOLD_FLAGS passes options to
 # the embedded client (tunnel_hold): "--single-io" for one socket call per datagram,
-# "--workers=N". For two cores: taskset -c 0,1 bench/tunnel/throughput.sh ...
+# "--io-batch=N" for up to N datagrams a call, "--no-udp-offload" without the system's UDP
+# offloads, "--no-offload" without the adapter's offloads, "--workers=N". For two cores:
+# taskset -c 0,1 bench/tunnel/throughput.sh ...
+# RELAY_RCVBUF=BYTES (off by default) gives the relay's socket a larger receive buffer for the
+# run, so that both clients can also be compared without the relay's drops (see topology.sh).
 set -eu
 
 BUILD=${1:?build directory}
@@ -59,7 +63,7 @@ else:
     sent_bytes = bps * total["seconds"] / 8
 print(name, run, bps, int(sent_bytes), after - before, int(drops_after - drops_before), relay_after - relay_before)
 PY
-    tail -n 1 "$WORK/runs" | awk '{ printf "run %s %s: %.1f Mbit/s, %d bytes, client CPU %.2f s, %.2f ns/byte, relay socket drops %d, relay CPU %.2f s\n", $2, $1, $3 / 1e6, $4, $5, $5 / $4 * 1e9, $6, $7 }'
+    tail -n 1 "$WORK/runs" | awk '{ printf "run %s %s: %.1f Mbit/s, %.0f bytes, client CPU %.2f s, %.2f ns/byte, relay socket drops %d, relay CPU %.2f s\n", $2, $1, $3 / 1e6, $4, $5, $5 / $4 * 1e9, $6, $7 }'
 }
 
 # wireguard-go as the client, same keys, addresses and relay.
@@ -84,7 +88,7 @@ run_one() {  # NAME RUN
 # Whichever client goes first meets a different machine (caches, frequency, the relay's state),
 # so the order alternates: embedded, wireguard-go, wireguard-go, embedded, once per round.
 : > "$WORK/runs"
-echo "mode ${MODE:-tcp}, load before: $(cut -d" " -f1-3 /proc/loadavg), CPUs allowed: $(nproc), embedded client options: ${HOLD_FLAGS:-none}"
+echo "mode ${MODE:-tcp}, load before: $(cut -d" " -f1-3 /proc/loadavg), CPUs allowed: $(nproc), embedded client options: ${HOLD_FLAGS:-none}, relay receive buffer: ${RELAY_RCVBUF_SET:-?} bytes"
 run=0
 for _ in $(seq "$ROUNDS"); do
     for name in embedded wireguard-go wireguard-go embedded; do

@@ -40,6 +40,10 @@ public:
     // that cannot be sent is dropped and the rest still go. Returns how many went. Here: one send
     // each.
     virtual std::size_t send_batch(std::span<const std::span<const std::uint8_t>> datagrams);
+    // Lets the batched calls use the system's UDP offloads where it has them: a run of datagrams
+    // of one length leaves in one send, and datagrams that arrived together come in with one
+    // receive. Call before the socket is used. Here: nothing.
+    virtual void use_offloads() {}
 };
 
 }  // namespace ostrel

@@ -23,8 +23,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Kind = wg::EngineOutput::Kind;
 
-// Several cipher workers and batched socket calls, whatever this machine has.
-const PumpTuning kTuning{4, 32};
+// Several cipher workers, batched socket calls and UDP offloads, whatever this machine has.
+const PumpTuning kTuning{4, 32, true};
 
 Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 std::string text(std::span<const std::uint8_t> b) { return std::string(b.begin(), b.end()); }
@@ -197,12 +197,14 @@ public:
 // The relay's end: a plain loopback socket.
 using Relay = LoopbackPeer;
 
-// A socket of the tunnel's kind, connected to the relay, with the tunnel's read time-out.
-std::shared_ptr<UdpSocket> socket_to(const Relay& relay) {
+// A socket of the tunnel's kind, connected to the relay, with the tunnel's read time-out and
+// the offloads the tuning asks for.
+std::shared_ptr<UdpSocket> socket_to(const Relay& relay, const PumpTuning& tuning = kTuning) {
     auto made = UdpSocket::bind_any(false);
     EXPECT_TRUE(made.ok());
     if (!made.ok()) return nullptr;
     std::shared_ptr<UdpSocket> socket = std::move(*made);
+    if (tuning.udp_offload) socket->use_offloads();
     EXPECT_TRUE(socket->connect(relay.address()).ok());
     EXPECT_TRUE(socket->set_read_timeout(TIMER_TICK).ok());
     return socket;
@@ -213,7 +215,7 @@ TEST(Pumps, CarryPacketsBothWaysAndStopOnTheFlag) {
     for (const PumpTuning tuning : {kTuning, PumpTuning{0, 1}}) {
         SCOPED_TRACE(testing::Message() << tuning.workers << " workers");
         Relay relay;
-        auto socket = socket_to(relay);
+        auto socket = socket_to(relay, tuning);
         ASSERT_TRUE(socket);
         auto adapter = std::make_shared<ScriptedAdapter>();
         auto engine = std::make_shared<SharedEngine>();

@@ -58,9 +58,10 @@ Status<> check_prefixes(const TunSpec& spec) {
     return ok_status();
 }
 
-Result<std::unique_ptr<UdpSocket>> relay_socket(const SocketAddress& relay) {
+Result<std::unique_ptr<UdpSocket>> relay_socket(const SocketAddress& relay, const PumpTuning& tuning) {
     auto socket = UdpSocket::bind_any(relay.ip.v6);
     if (!socket) return fail("UDP socket: " + socket.error());
+    if (tuning.udp_offload) (*socket)->use_offloads();
     if (auto c = (*socket)->connect(relay); !c) return fail("connecting to relay " + relay.text() + ": " + c.error());
     if (auto t = (*socket)->set_read_timeout(TIMER_TICK); !t) return fail("read timeout: " + t.error());
     if (auto r = (*socket)->ignore_unreachable_reports(); !r) return fail("UDP socket: " + r.error());
@@ -92,7 +93,7 @@ Status<> embedded_start(const TunnelConfig& config) {
     std::shared_ptr<TunDevice> adapter = std::move(*created);
     if (auto name = adapter->interface_name(); !name) return fail("interface name: " + name.error());
 
-    auto socket_made = relay_socket(*relay);
+    auto socket_made = relay_socket(*relay, tuning);
     if (!socket_made) return fail(socket_made.error());
     std::shared_ptr<UdpSocket> socket = std::move(*socket_made);
 

@@ -25,8 +25,11 @@ constexpr unsigned PROCESSORS_PER_WORKER = 4;
 // With this few processors, each pump does its own cipher work: the relay, the adapter's other
 // side and the system need the processors more than the hand-offs to workers would return.
 constexpr unsigned FEW_PROCESSORS = 2;
-// Datagrams per batched socket call.
-constexpr std::size_t IO_BATCH = 32;
+// Datagrams per batched socket call. Each send is a burst that arrives at the relay at once (in
+// one segmented send, at once even on the wire), and a relay's receive queue of the usual size
+// holds some 70 to 90 full datagrams: small bursts leave it room for those of other senders and
+// for its own pauses, and cost the relay fewer drops than bursts of 32 did.
+constexpr std::size_t IO_BATCH = 8;
 
 std::vector<std::uint8_t> packet_buffer() { return std::vector<std::uint8_t>(PACKET_BUFFER_SIZE); }
 
@@ -143,6 +146,7 @@ PumpTuning default_pump_tuning() {
     const unsigned processors = usable_processors();
     tuning.workers = processors <= FEW_PROCESSORS ? 0 : std::clamp(processors / PROCESSORS_PER_WORKER, 1u, MAX_WORKERS);
     tuning.io_batch = IO_BATCH;
+    tuning.udp_offload = true;
     return tuning;
 }
 
