@@ -70,62 +70,6 @@ function notice_banner_height(message_height, glyph_height) {
     return Math.max(44, glyph_height, message_height + 26)
 }
 
-// ---- Node-kind badge ----
-function badge_outline_width(size, outlined) {
-    return outlined ? size / 9 : 0
-}
-
-// Device pixels of a badge's drawing: its square at the screen's scale, whole pixels up.
-function badge_pixels(size, device_ratio) {
-    const ratio = device_ratio >= 1 ? device_ratio : 1
-    return size > 0 ? Math.max(1, Math.ceil(size * ratio - 1e-9)) : 1
-}
-
-// The image source of one drawing of the "badges" provider: the variant, the shape, bar and
-// outline colours as hexadecimal digits (a colour's text without its '#', which would end the
-// address), and the outline width in units of the 24 x 24 view box.
-function badge_source(variant, fill, inner, outline, view_stroke) {
-    const fill_key = colour_key(fill), inner_key = colour_key(inner), outline_key = colour_key(outline)
-    if (Number.isNaN(fill_key + inner_key + outline_key)) return badge_source_text(variant, fill, inner, outline, view_stroke)
-    const looks = looks_under(looks_under(looks_under(looks_under(badge_sources, variant), view_stroke), fill_key),
-                              inner_key)
-    let source = looks.get(outline_key)
-    if (source === undefined) {
-        source = badge_source_text(variant, fill, inner, outline, view_stroke)
-        looks.set(outline_key, source)
-    }
-    return source
-}
-
-// The sources built so far, by variant, outline width, fill, bar and outline colour: a map
-// shows thousands of badges in a few looks, and each source text built anew is garbage that
-// the script heap collects again and again while a thousand markers are made.
-const badge_sources = new Map()
-
-function looks_under(looks, key) {
-    let inner = looks.get(key)
-    if (inner === undefined) {
-        inner = new Map()
-        looks.set(key, inner)
-    }
-    return inner
-}
-
-// A colour as the number of its 8-bit ARGB channels (the precision of its text).
-function colour_key(colour) {
-    return ((channel_8(colour.a) * 256 + channel_8(colour.r)) * 256 + channel_8(colour.g)) * 256 + channel_8(colour.b)
-}
-
-function channel_8(value) {
-    return Math.round(value * 255)
-}
-
-function badge_source_text(variant, fill, inner, outline, view_stroke) {
-    const digits = (colour) => String(colour).substring(1)
-    return "image://badges/" + variant + "/" + digits(fill) + "/" + digits(inner) + "/" + digits(outline) + "/" +
-        view_stroke
-}
-
 // ---- Activity indicator ----
 // One tick: back to 0 once the sweep has passed the end, else 0.012 further, stored as a
 // 32-bit float.

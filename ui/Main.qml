@@ -11,7 +11,6 @@ Window {
     id: root
 
     readonly property bool wide_layout: Formulas.wide_layout(width)
-    readonly property real screen_pixel_ratio: Screen.devicePixelRatio
 
     // The title bar's handlers: at most one of the two panels is open after either click.
     function status_pill_toggle() {
@@ -32,12 +31,6 @@ Window {
     visible: false
     flags: Qt.Window | Qt.FramelessWindowHint
     color: MainWindow.software_rendering ? Theme.window_background : Theme.transparent
-
-    Binding {
-        target: Theme
-        property: "pixel_ratio"
-        value: root.screen_pixel_ratio
-    }
 
     ColumnLayout {
         anchors.fill: parent

@@ -1,4 +1,5 @@
 import QtQuick
+import Ostrel 1.0
 import "Conditions.js" as Conditions
 import "WorldMapFormulas.js" as Geometry
 import "WorldMapTexts.js" as Texts
@@ -12,10 +13,15 @@ Item {
     id: node_layer
 
     required property Item map
-    // The map_nodes row: exit_id (decimal text), kind, count, x, y, title, subtitle.
-    property var item: ({ exit_id: "", kind: 0, count: 0, x: 0, y: 0, title: "", subtitle: "" })
-    readonly property bool is_current: item.exit_id === map.current_exit_id
-    readonly property bool is_pending: item.exit_id === map.pending_exit_id
+    // The map_nodes row: exit_id (decimal text) and its upper and lower 32 bits, kind, count,
+    // x, y, title, subtitle.
+    property var item: ({ exit_id: "", exit_id_high: NaN, exit_id_low: NaN, kind: 0, count: 0, x: 0, y: 0,
+                          title: "", subtitle: "" })
+    // The ids are equal when both halves are.
+    readonly property bool is_current: item.exit_id_low === map.current_exit_low &&
+                                       item.exit_id_high === map.current_exit_high
+    readonly property bool is_pending: item.exit_id_low === map.pending_exit_low &&
+                                       item.exit_id_high === map.pending_exit_high
     readonly property real marker_size: Geometry.node_marker_size(is_current, touch.containsMouse)
     // The hover state the tracker last saw; the state at creation is only recorded.
     property bool seen_hovered: false
@@ -90,7 +96,9 @@ Item {
         onContainsMouseChanged: Qt.callLater(node_layer.track_hover)
         onClicked: node_layer.click()
         Accessible.role: Accessible.Button
-        Accessible.name: Texts.node_label(node_layer.item.title, node_layer.item.subtitle)
+        // Built only while assistive technology reads the window: a re-clustered map would
+        // otherwise make a thousand label texts that nobody reads.
+        Accessible.name: AccessibilityState.active ? Texts.node_label(node_layer.item.title, node_layer.item.subtitle) : ""
         Accessible.onPressAction: node_layer.click()
     }
 }

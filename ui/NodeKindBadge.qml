@@ -1,34 +1,23 @@
 import QtQuick
+import Ostrel 1.0
 import "Conditions.js" as Conditions
-import "Formulas.js" as Formulas
 
 // The icon of a node kind in a size x size square: a house (residential), a box with two bars
 // (datacenter) or a dot (any other kind). Exactly one of the three drawings exists at a time.
-Item {
+// The colours each drawing uses follow from the inputs in NodeKindBadgeBase; each look is drawn
+// once and shared by every badge that shows it.
+NodeKindBadgeBase {
     id: badge
 
-    property int kind: 0
-    property real size: 16
-    property color glyph_color: Theme.badge_glyph
-    property color cutout_color: Theme.badge_cutout
-    property bool outlined: false
-
-    readonly property color fill_colour: outlined ? Theme.black : glyph_color
-    readonly property color inner_colour: outlined ? Theme.white : cutout_color
-    readonly property color outline_colour: outlined ? Theme.white : Theme.transparent
-    readonly property real outline_width: Formulas.badge_outline_width(size, outlined)
-    // The drawings use a 24 x 24 view box scaled to the square; the outline in its units.
-    readonly property real view_stroke: outlined && size > 0 ? outline_width * 24 / size : -1
-
-    width: size
-    height: size
+    glyph_color: Theme.badge_glyph
+    cutout_color: Theme.badge_cutout
 
     Loader {
         objectName: "residential_variant"
         active: Conditions.residential_variant_shown(badge.kind)
         sourceComponent: NodeKindBadgeDrawing {
             host: badge
-            variant: "residential"
+            variant: NodeKindBadgeDrawing.Residential
         }
     }
 
@@ -37,7 +26,7 @@ Item {
         active: Conditions.datacenter_variant_shown(badge.kind)
         sourceComponent: NodeKindBadgeDrawing {
             host: badge
-            variant: "datacenter"
+            variant: NodeKindBadgeDrawing.Datacenter
         }
     }
 
@@ -46,7 +35,7 @@ Item {
         active: Conditions.other_kind_variant_shown(badge.kind)
         sourceComponent: NodeKindBadgeDrawing {
             host: badge
-            variant: "other"
+            variant: NodeKindBadgeDrawing.Other
         }
     }
 }

@@ -72,10 +72,6 @@ QtObject {
     // ---- Node-kind badge ----
     readonly property color badge_glyph: "#ffc2c6cc"
     readonly property color badge_cutout: "#ff0b0d0f"
-    // Device pixels per logical pixel of the main window's screen, which the main window keeps
-    // up to date: the badges' drawings are made at that resolution. One value read by every
-    // badge, rather than a screen watcher on each of them.
-    property real pixel_ratio: 1
 
     // ---- Activity indicator ----
     readonly property color indicator_track: "#26ffffff"

@@ -41,6 +41,12 @@ Rectangle {
     readonly property string hovered_exit_id: view.hovered_exit_id
     readonly property string hovered_title: view.hovered_title
     readonly property string hovered_subtitle: view.hovered_subtitle
+    // The current and pending exit ids as their two 32-bit halves, NaN for none: the markers
+    // compare these numbers with their rows' halves instead of making an id text each.
+    readonly property real current_exit_high: view.exit_id_high_of(current_exit_id)
+    readonly property real current_exit_low: view.exit_id_low_of(current_exit_id)
+    readonly property real pending_exit_high: view.exit_id_high_of(pending_exit_id)
+    readonly property real pending_exit_low: view.exit_id_low_of(pending_exit_id)
     // Canvas px per world unit; the marks' plane (see WorldMapFormulas.js) is placed by them.
     readonly property real px_per_world_x: Geometry.px_per_world(view_width, canvas_width)
     readonly property real px_per_world_y: Geometry.px_per_world(view_height, canvas_height)

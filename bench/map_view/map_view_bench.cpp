@@ -28,6 +28,7 @@
 #include "support/generated_exits.h"
 #include "ui/main_window.h"
 #include "ui/map_image_item.h"
+#include "ui/node_kind_badge_item.h"
 #include "ui/window_host.h"
 #include "ui/world_map_view.h"
 
@@ -193,6 +194,7 @@ int main(int argc, char** argv) {
     qmlRegisterSingletonInstance("Ostrel", 1, 0, "MainWindow", &facade);
     register_map_image_item();
     register_world_map_view();
+    register_node_kind_badge_items();
     CommandQueue queue = make_command_queue();
     install_handlers(facade, queue.sender);
 

@@ -6,12 +6,14 @@
 # socket had to drop (its receive buffer was full): TCP's retransmissions follow from them.
 # MODE=udp measures what the client itself can carry instead: iperf3 sends UDP as fast as it
 # can, and the figure is the rate of tunnel datagrams that leave the client namespace (the relay
-# drops what it cannot take; that is not counted against the client).
+# drops what it cannot take; that is not counted against the client). MODE=download measures TCP
+# the other way (iperf3 -R: the relay's side sends, the client receives).
 # Usage (as root): bench/tunnel/throughput.sh BUILD_DIR [SECONDS] [ROUNDS]
 # Each round runs embedded, wireguard-go, wireguard-go, embedded. HOLD_FLAGS passes options to
 # the embedded client (tunnel_hold): "--single-io" for one socket call per datagram,
 # "--io-batch=N" for up to N datagrams a call, "--no-udp-offload" without the system's UDP
-# offloads, "--workers=N". For two cores: taskset -c 0,1 bench/tunnel/throughput.sh ...
+# offloads, "--no-offload" without the adapter's offloads, "--workers=N". For two cores:
+# taskset -c 0,1 bench/tunnel/throughput.sh ...
 # RELAY_RCVBUF=BYTES (off by default) gives the relay's socket a larger receive buffer for the
 # run, so that both clients can also be compared without the relay's drops (see topology.sh).
 set -eu
@@ -38,6 +40,7 @@ measure() {
     drops_before=$(relay_drops); wire_before=$(wire_bytes)
     case ${MODE:-tcp} in
         udp) inns $C iperf3 -c 10.64.0.1 -u -b 0 -l 1368 -t "$SECONDS_RUN" -J > "$WORK/run.json" ;;
+        download) inns $C iperf3 -c 10.64.0.1 -R -t "$SECONDS_RUN" -J > "$WORK/run.json" ;;
         *) inns $C iperf3 -c 10.64.0.1 -t "$SECONDS_RUN" -J > "$WORK/run.json" ;;
     esac
     after=$(cpu_seconds "$3"); relay_after=$(cpu_seconds "$RELAY_PID")
@@ -53,7 +56,11 @@ if mode == "udp":
     sent_bytes = wire_after - wire_before
     bps = sent_bytes * 8 / end["sum"]["seconds"]
 else:
-    sent_bytes, bps = end["sum_sent"]["bytes"], end["sum_sent"]["bits_per_second"]
+    # iperf3's byte count stops at 2^31 - 1 in its JSON: the bytes come from its rate and time.
+    # A download counts what the client received.
+    total = end["sum_received" if mode == "download" else "sum_sent"]
+    bps = total["bits_per_second"]
+    sent_bytes = bps * total["seconds"] / 8
 print(name, run, bps, int(sent_bytes), after - before, int(drops_after - drops_before), relay_after - relay_before)
 PY
     tail -n 1 "$WORK/runs" | awk '{ printf "run %s %s: %.1f Mbit/s, %.0f bytes, client CPU %.2f s, %.2f ns/byte, relay socket drops %d, relay CPU %.2f s\n", $2, $1, $3 / 1e6, $4, $5, $5 / $4 * 1e9, $6, $7 }'

@@ -1,9 +1,9 @@
 // Holds an embedded tunnel up for a measurement: brings it up from the arguments, prints "up",
 // and brings it down again on SIGTERM or SIGINT. After the five arguments, `--single-io` makes
 // the pumps use one socket call per datagram, `--io-batch=N` up to N datagrams a socket call,
-// `--no-udp-offload` keeps the socket from the
-// system's UDP offloads (segmented sends, coalesced receives) and `--workers=N` sets the cipher
-// workers (0: none, each pump does all its work on its own thread).
+// `--no-udp-offload` keeps the socket from the system's UDP offloads (segmented sends, coalesced
+// receives), `--no-offload` opens the adapter without its segmentation and checksum offloads, and
+// `--workers=N` sets the cipher workers (0: none, each pump does all its work on its own thread).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +24,8 @@ std::optional<ostrel::PumpTuning> tuning_from(int argc, char** argv) {
         const std::string option = argv[i];
         if (option == "--single-io") {
             tuning.io_batch = 1;
+        } else if (option == "--no-offload") {
+            tuning.adapter_offload = false;
         } else if (option.starts_with("--io-batch=") && std::atoi(option.c_str() + 11) >= 1) {
             tuning.io_batch = static_cast<std::size_t>(std::atoi(option.c_str() + 11));
         } else if (option == "--no-udp-offload") {
@@ -43,12 +45,13 @@ int main(int argc, char** argv) {
     const auto tuning = argc >= 6 ? tuning_from(argc, argv) : std::nullopt;
     if (!tuning) {
         std::cerr << "usage: tunnel_hold PRIVATE_KEY_FILE RELAY_PUBLIC_KEY ENDPOINT ADDRESS DNS [--single-io] "
-                     "[--io-batch=N] [--no-udp-offload] [--workers=N]\n";
+                     "[--io-batch=N] [--no-udp-offload] [--no-offload] [--workers=N]\n";
         return 2;
     }
     ostrel::embedded_tune_pumps(*tuning);
     std::cerr << "pumps: " << tuning->workers << " cipher workers a direction, " << tuning->io_batch
-              << " datagrams a socket call, UDP offloads " << (tuning->udp_offload ? "on" : "off") << "\n";
+              << " datagrams a socket call, UDP offloads " << (tuning->udp_offload ? "on" : "off")
+              << ", adapter offloads " << (tuning->adapter_offload ? "on" : "off") << "\n";
     ostrel::TunnelConfig config;
     std::string key;
     std::ifstream(argv[1]) >> key;

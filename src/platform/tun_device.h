@@ -1,6 +1,7 @@
 #pragma once
 // A layer-3 TUN adapter. Windows: Wintun ("wintun.dll" loaded at run time) with a wake event.
-// Linux: /dev/net/tun (IFF_TUN | IFF_NO_PI, not persistent) with an eventfd; poll on both.
+// Linux: /dev/net/tun (IFF_TUN | IFF_NO_PI, not persistent, with offloads unless turned off) with
+// an eventfd; poll on both.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,9 @@ struct TunSpec {
     int mtu = 1420;
     std::optional<TunAddress> ipv4;
     std::vector<TunAddress> ipv6;
+    // Linux: open the device with TCP segmentation and checksum offloads where the kernel
+    // allows (reads then hand large TCP packets out in wire-sized pieces). Windows: unused.
+    bool offload = true;
 };
 
 class TunDevice {
@@ -49,9 +53,19 @@ public:
     virtual WaitResult wait_readable() = 0;
     // Signals the wake event (it stays signalled).
     virtual void wake() = 0;
-    // Reads one packet without blocking. A packet that does not fit the buffer is dropped.
+    // Reads one packet without blocking. A packet that does not fit the buffer is dropped. With
+    // offloads, one large packet the system handed over comes out in pieces, one a call.
     virtual PacketIo read_packet(std::span<std::uint8_t> buffer) = 0;
     virtual Status<> write_packet(std::span<const std::uint8_t> packet) = 0;
+    // Writes packets in their order; a failed one does not stop the rest, the first failure is
+    // returned. Linux with offloads: runs of TCP segments of one flow go to the system as one.
+    virtual Status<> write_packets(std::span<const std::span<const std::uint8_t>> packets) {
+        Status<> result = ok_status();
+        for (const auto packet : packets) {
+            if (auto written = write_packet(packet); !written && result) result = std::move(written);
+        }
+        return result;
+    }
 };
 
 }  // namespace ostrel

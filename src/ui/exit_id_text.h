@@ -18,4 +18,10 @@ QString exit_id_text(const std::optional<qint64>& id);
 // other text, the empty one included, names no exit.
 std::optional<qint64> exit_id_from_text(const QString& text);
 
+// An id as its upper and lower 32 bits, each a signed int and so exact as a JavaScript
+// number: a thousand map markers compare their ids with the map's by the two halves, without
+// making an id text each. No exit has the halves NaN, which equal nothing.
+double exit_id_high(const std::optional<qint64>& id);
+double exit_id_low(const std::optional<qint64>& id);
+
 }  // namespace ostrel

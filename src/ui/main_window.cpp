@@ -61,6 +61,8 @@ MapNodesModel::MapNodesModel(QObject* parent)
               {"title", [](const MapNodeItem& r) { return QVariant(r.title); }},
               {"count", [](const MapNodeItem& r) { return QVariant(r.count); }},
               {"exit_id", [](const MapNodeItem& r) { return QVariant(exit_id_text(r.exit_id)); }},
+              {"exit_id_high", [](const MapNodeItem& r) { return QVariant(static_cast<int>(exit_id_high(r.exit_id))); }},
+              {"exit_id_low", [](const MapNodeItem& r) { return QVariant(static_cast<int>(exit_id_low(r.exit_id))); }},
               {"kind", [](const MapNodeItem& r) { return QVariant(r.kind); }},
               {"x", [](const MapNodeItem& r) { return QVariant(r.x); }},
               {"y", [](const MapNodeItem& r) { return QVariant(r.y); }},

@@ -12,11 +12,11 @@
 
 #include <memory>
 
-#include "ui/badge_image_provider.h"
 #include "ui/flag_image_provider.h"
 #include "ui/icon_font.h"
 #include "ui/main_window.h"
 #include "ui/map_image_item.h"
+#include "ui/node_kind_badge_item.h"
 #include "ui/world_map_view.h"
 
 namespace ostrel {
@@ -48,7 +48,6 @@ void register_embedded_fonts() {
 
 void add_image_providers(QQmlEngine& engine) {
     engine.addImageProvider(QLatin1String(FLAG_PROVIDER_NAME), new FlagImageProvider);
-    engine.addImageProvider(QLatin1String(BADGE_PROVIDER_NAME), new BadgeImageProvider);
 }
 
 Result<MainWindow*> create_main_window() {
@@ -60,6 +59,7 @@ Result<MainWindow*> create_main_window() {
     qmlRegisterSingletonInstance("Ostrel", 1, 0, "MainWindow", facade.get());
     register_map_image_item();
     register_world_map_view();
+    register_node_kind_badge_items();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QString::fromLatin1(QML_IMPORT_ROOT));

@@ -21,7 +21,7 @@ inline constexpr char MAIN_QML_URL[] = "qrc:/qt/qml/Ostrel/Ui/Main.qml";
 // none) and makes "Inter" the application's default font.
 void register_embedded_fonts();
 
-// Adds the image providers the element tree's sources name ("flags", "badges") to an engine.
+// Adds the image provider the element tree's sources name ("flags") to an engine.
 void add_image_providers(QQmlEngine& engine);
 
 // Creates MainWindow with its whole element tree, the embedded fonts registered. Must run on

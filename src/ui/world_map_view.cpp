@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ui/accessibility_state.h"
 #include "ui/exit_id_text.h"
 
 namespace ostrel {
@@ -135,6 +136,13 @@ void WorldMapView::arm_timer() {
     timer_.start(static_cast<int>(wait));
 }
 
-void register_world_map_view() { qmlRegisterType<WorldMapView>("Ostrel", 1, 0, "WorldMapView"); }
+double WorldMapView::exit_id_high_of(const QString& exit_id) const { return exit_id_high(exit_id_from_text(exit_id)); }
+
+double WorldMapView::exit_id_low_of(const QString& exit_id) const { return exit_id_low(exit_id_from_text(exit_id)); }
+
+void register_world_map_view() {
+    qmlRegisterType<WorldMapView>("Ostrel", 1, 0, "WorldMapView");
+    register_accessibility_state();
+}
 
 }  // namespace ostrel

@@ -60,6 +60,10 @@ public:
     // The pointer entered or left a node marker. An id that is not a decimal exit id is ignored.
     Q_INVOKABLE void hover_entered(const QString& exit_id, const QString& title, const QString& subtitle);
     Q_INVOKABLE void hover_left(const QString& exit_id);
+    // The upper and lower 32 bits of the exit id a text names (ui/exit_id_text.h); NaN for a
+    // text that names no exit.
+    Q_INVOKABLE double exit_id_high_of(const QString& exit_id) const;
+    Q_INVOKABLE double exit_id_low_of(const QString& exit_id) const;
 
 signals:
     void view_moved();
@@ -86,7 +90,8 @@ private:
     bool change_handlers_queued_ = false;
 };
 
-// Makes WorldMapView available to QML under the module Ostrel 1.0.
+// Makes WorldMapView, and the AccessibilityState that the map's markers read, available to QML
+// under the module Ostrel 1.0.
 void register_world_map_view();
 
 }  // namespace ostrel

@@ -104,9 +104,10 @@ protected:
     }
     // IPv4 only, IPv6 switched off: the kernel would send its own solicitations and listener
     // reports through the device.
-    static std::unique_ptr<TunDevice> quiet_device(const char* name) {
+    static std::unique_ptr<TunDevice> quiet_device(const char* name, bool offload = true) {
         TunSpec s = spec(name);
         s.ipv6.clear();
+        s.offload = offload;
         auto made = TunDevice::create(s);
         if (!made) return nullptr;
         const std::string knob = std::string("/proc/sys/net/ipv6/conf/") + name + "/disable_ipv6";
@@ -146,25 +147,29 @@ TEST_F(TunDeviceTest, MadeWithItsNameMtuAndAddressesAndGoneWhenClosed) {
     EXPECT_EQ(if_nametoindex("ostreltest0"), 0u);
 }
 
+// With the offload header before each packet and without it.
 TEST_F(TunDeviceTest, PacketsGoBothWaysAndOversizedOnesAreDropped) {
-    auto device = quiet_device("ostreltest1");
-    ASSERT_TRUE(device);
-    auto& tun = *device;
-    std::array<std::uint8_t, 1600> buffer{};
+    for (const bool offload : {true, false}) {
+        SCOPED_TRACE(offload ? "offloads" : "plain");
+        auto device = quiet_device(offload ? "ostreltest1" : "ostreltest4", offload);
+        ASSERT_TRUE(device);
+        auto& tun = *device;
+        std::array<std::uint8_t, 1600> buffer{};
 
-    // The kernel answers an echo request to its own address back through the device.
-    ASSERT_TRUE(tun.write_packet(echo_request("10.91.0.2", "10.91.0.1", 1200, 1)));
-    EXPECT_EQ(tun.wait_readable(), TunDevice::Wait::Readable);
-    std::span<std::uint8_t> small(buffer.data(), 100);
-    EXPECT_EQ(tun.read_packet(small).kind, PacketIo::Kind::Dropped) << "a packet larger than the buffer is dropped";
+        // The kernel answers an echo request to its own address back through the device.
+        ASSERT_TRUE(tun.write_packet(echo_request("10.91.0.2", "10.91.0.1", 1200, 1)));
+        EXPECT_EQ(tun.wait_readable(), TunDevice::Wait::Readable);
+        std::span<std::uint8_t> small(buffer.data(), 100);
+        EXPECT_EQ(tun.read_packet(small).kind, PacketIo::Kind::Dropped) << "a packet larger than the buffer is dropped";
 
-    ASSERT_TRUE(tun.write_packet(echo_request("10.91.0.2", "10.91.0.1", 56, 2)));
-    const std::size_t n = read_within(tun, buffer);
-    ASSERT_EQ(n, 84u);
-    EXPECT_EQ(buffer[20], 0) << "echo reply";
-    EXPECT_EQ(buffer[27], 2) << "sequence of the second request";
-    EXPECT_EQ(std::memcmp(&buffer[16], &echo_request("10.91.0.2", "10.91.0.1", 0, 0)[12], 4), 0);
-    EXPECT_EQ(tun.read_packet(buffer).kind, PacketIo::Kind::Nothing) << "nothing more is waiting";
+        ASSERT_TRUE(tun.write_packet(echo_request("10.91.0.2", "10.91.0.1", 56, 2)));
+        const std::size_t n = read_within(tun, buffer);
+        ASSERT_EQ(n, 84u);
+        EXPECT_EQ(buffer[20], 0) << "echo reply";
+        EXPECT_EQ(buffer[27], 2) << "sequence of the second request";
+        EXPECT_EQ(std::memcmp(&buffer[16], &echo_request("10.91.0.2", "10.91.0.1", 0, 0)[12], 4), 0);
+        EXPECT_EQ(tun.read_packet(buffer).kind, PacketIo::Kind::Nothing) << "nothing more is waiting";
+    }
 }
 
 TEST_F(TunDeviceTest, WakeEndsAWaitAndStaysSignalled) {

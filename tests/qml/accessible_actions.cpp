@@ -35,6 +35,9 @@ public:
         }
     }
 
+    // As a client starting or stopping to read the accessibility tree would.
+    Q_INVOKABLE void set_active(bool active) { QAccessible::setActive(active); }
+
     Q_INVOKABLE QString name(QQuickItem* item) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
         return face ? face->text(QAccessible::Name) : QString();

@@ -11,6 +11,7 @@
 #include "ui/world_map_view.h"
 #include "ui/main_window.h"
 #include "ui/map_image_item.h"
+#include "ui/node_kind_badge_item.h"
 #include "ui/window_host.h"
 #include "window_fill.h"
 
@@ -106,6 +107,7 @@ public slots:
         qmlRegisterSingletonInstance("OstrelTest", 1, 0, "CallLog", &log_);
         ostrel::register_map_image_item();
         ostrel::register_world_map_view();
+        ostrel::register_node_kind_badge_items();
     }
 
 private:

@@ -110,58 +110,6 @@ TestCase {
         compare(Formulas.wide_layout(data.width), data.wide)
     }
 
-    function test_badge_outline_data() {
-        return [
-            { tag: "15", size: 15, outlined: false, outline: 0 },
-            { tag: "18 outlined", size: 18, outlined: true, outline: 2 },
-            { tag: "20 outlined", size: 20, outlined: true, outline: 20 / 9 },
-        ]
-    }
-    function test_badge_outline(data) {
-        fuzzyCompare(Formulas.badge_outline_width(data.size, data.outlined), data.outline, 1e-9)
-    }
-
-    // The drawing's pixels: the square at the screen's scale, whole pixels up; a scale below 1
-    // counts as 1.
-    function test_badge_pixels_data() {
-        return [
-            { tag: "15 at 1", size: 15, ratio: 1, pixels: 15 },
-            { tag: "15 at 1.25", size: 15, ratio: 1.25, pixels: 19 },
-            { tag: "20 at 1.5", size: 20, ratio: 1.5, pixels: 30 },
-            { tag: "14 at 0.8", size: 14, ratio: 0.8, pixels: 14 },
-            { tag: "no size", size: 0, ratio: 2, pixels: 1 },
-        ]
-    }
-    function test_badge_pixels(data) {
-        compare(Formulas.badge_pixels(data.size, data.ratio), data.pixels)
-    }
-
-    // Colours travel as digits: a '#' would end the address before them.
-    function test_badge_source() {
-        compare(Formulas.badge_source("datacenter", Qt.color("#c2c6cc"), Qt.color("#0b0d0f"), Qt.color("#00ffffff"), -1),
-                "image://badges/datacenter/c2c6cc/0b0d0f/00ffffff/-1")
-    }
-
-    // Sources are kept per look: asked again, or after other looks, each look still gets its own
-    // text, down to a colour that differs only in its alpha or in one step of one channel.
-    function test_badge_source_per_look() {
-        const looks = [
-            ["residential", "#000000", "#ffffff", "#ffffff", 1.6, "image://badges/residential/000000/ffffff/ffffff/1.6"],
-            ["residential", "#000000", "#ffffff", "#00ffffff", 1.6, "image://badges/residential/000000/ffffff/00ffffff/1.6"],
-            ["residential", "#000000", "#ffffff", "#fffffe", 1.6, "image://badges/residential/000000/ffffff/fffffe/1.6"],
-            ["residential", "#000000", "#ffffff", "#ffffff", 1.2, "image://badges/residential/000000/ffffff/ffffff/1.2"],
-            ["other", "#000000", "#ffffff", "#ffffff", 1.6, "image://badges/other/000000/ffffff/ffffff/1.6"],
-            ["residential", "#e3a008", "#ffffff", "#00000000", -1, "image://badges/residential/e3a008/ffffff/00000000/-1"],
-            ["residential", "#e3a008", "#fefefe", "#00000000", -1, "image://badges/residential/e3a008/fefefe/00000000/-1"],
-        ]
-        for (let round = 0; round < 2; ++round) {
-            for (const look of looks) {
-                compare(Formulas.badge_source(look[0], Qt.color(look[1]), Qt.color(look[2]), Qt.color(look[3]), look[4]),
-                        look[5], look[5])
-            }
-        }
-    }
-
     // 84 steps of 0.012 reach 1.008 (drawn once, past the right edge); the 85th returns to 0.
     function test_indicator_phase_steps() {
         let phase = 0

@@ -4,6 +4,7 @@ import QtQuick.Window
 import QtTest
 import Ostrel 1.0
 import OstrelTest 1.0
+import OstrelAccessibility 1.0
 import Ostrel.Ui
 import "qrc:/qt/qml/Ostrel/Ui/Formulas.js" as Formulas
 
@@ -250,7 +251,46 @@ TestCase {
         verify(in_layer(2, "current_exit_ring").item)
         verify(!in_layer(2, "cluster_dot").item)
         verify(in_layer(0, "cluster_dot").item)
-        compare(in_layer(0, "map_node_touch").Accessible.name, "SWEDEN · Stockholm 3 sorties ici")
+    }
+
+    // Ids are told apart beyond what a script number holds (2^53 and 2^53 + 1), across the
+    // halves of their 64 bits and by sign; no exit rings nothing.
+    function test_current_and_pending_by_exact_id() {
+        const ids = ["9007199254740992", "9007199254740993", "4294967296", "1", "-1", "-4294967296",
+                     "-9223372036854775808", "9223372036854775807"]
+        CallLog.set_map_nodes(ids.map((id, i) => ({ exit_id: id, kind: 1, count: 1, x: 0.1 + i * 0.1, y: 0.5,
+                                                     title: "T", subtitle: id })))
+        show_map()
+        const ringed = () => ids.filter((id, i) => in_layer(i, "current_exit_ring").item !== null)
+        const pending = () => ids.filter((id, i) => in_layer(i, "pending_node_marker").item !== null)
+        for (const id of ids) {
+            CallLog.set_current_exit(id)
+            CallLog.set_pending_exit(id)
+            compare(ringed(), [id], "current " + id)
+            compare(pending(), [id], "pending " + id)
+        }
+        CallLog.set_current_exit("")
+        CallLog.set_pending_exit("")
+        compare(ringed(), [])
+        compare(pending(), [])
+    }
+
+    // The label is built while assistive technology reads the window, for the markers that
+    // exist when it starts and for those made while it reads.
+    function test_marker_label_while_assistive_technology_reads() {
+        Accessibility.set_active(false)
+        CallLog.set_map_nodes(nodes())
+        show_map()
+        const touch = in_layer(0, "map_node_touch")
+        compare(touch.Accessible.name, "")
+        Accessibility.set_active(true)
+        compare(Accessibility.name(touch), "SWEDEN · Stockholm 3 sorties ici")
+        compare(Accessibility.role(touch), "button")
+        CallLog.set_map_nodes(nodes().concat([{ exit_id: "8", kind: 1, count: 1, x: 0.6, y: 0.5,
+                                                 title: "SWEDEN · Malmö", subtitle: "malmo-02" }]))
+        compare(Accessibility.name(in_layer(3, "map_node_touch")), "SWEDEN · Malmö malmo-02")
+        Accessibility.set_active(false)
+        compare(touch.Accessible.name, "")
     }
 
     // A marker outside the view lies outside the canvas, cut off by its clip.

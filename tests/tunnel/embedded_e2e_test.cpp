@@ -4,7 +4,9 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/ethtool.h>
 #include <linux/if_packet.h>
+#include <linux/sockios.h>
 #include <net/ethernet.h>
 #include <net/if.h>
 #include <netinet/ip.h>
@@ -14,6 +16,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -501,6 +505,145 @@ TEST_F(EmbeddedTunnelE2E, NumberedStreamsArriveWholeAndInOrderBothWays) {
     for (std::size_t i = 0; i < streams.size(); ++i) {
         EXPECT_TRUE(reports[i].perfect(pacing.count)) << streams[i].name << ": " << reports[i].describe();
         std::cout << streams[i].name << ": " << reports[i].describe() << "\n";
+    }
+    ASSERT_TRUE(tunnel_down().ok());
+    expect_nothing_left();
+}
+
+// A byte stream in which every 4-byte word says where it lies, so that a lost, repeated or
+// misplaced piece shows.
+std::uint8_t stream_byte(std::size_t at) {
+    const std::uint32_t word = static_cast<std::uint32_t>(at / 4) * 2654435761u;
+    return static_cast<std::uint8_t>(word >> (8 * (at % 4)));
+}
+
+struct TcpTransfer {
+    std::size_t received = 0;
+    std::optional<std::size_t> first_wrong;  // where the first byte that differs lies
+    std::string error;
+};
+
+// Sends `total` bytes of the stream on `from`, then ends it, and reads on `to` until its end.
+TcpTransfer transfer(int from, int to, std::size_t total) {
+    const timeval patience{30, 0};
+    ::setsockopt(from, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof(patience));
+    ::setsockopt(to, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof(patience));
+    std::thread sender([from, total] {
+        std::vector<std::uint8_t> chunk(256 * 1024);
+        for (std::size_t sent = 0; sent < total;) {
+            const std::size_t n = std::min(chunk.size(), total - sent);
+            for (std::size_t i = 0; i < n; ++i) chunk[i] = stream_byte(sent + i);
+            for (std::size_t done = 0; done < n;) {
+                const ssize_t w = ::send(from, chunk.data() + done, n - done, MSG_NOSIGNAL);
+                if (w <= 0) return;  // the receiver reports what is missing
+                done += static_cast<std::size_t>(w);
+            }
+            sent += n;
+        }
+        ::shutdown(from, SHUT_WR);
+    });
+    TcpTransfer result;
+    std::vector<std::uint8_t> buffer(256 * 1024);
+    for (;;) {
+        const ssize_t n = ::recv(to, buffer.data(), buffer.size(), 0);
+        if (n == 0) break;
+        if (n < 0) {
+            result.error = std::strerror(errno);
+            break;
+        }
+        for (std::size_t i = 0; i < static_cast<std::size_t>(n) && !result.first_wrong; ++i) {
+            if (buffer[i] != stream_byte(result.received + i)) result.first_wrong = result.received + i;
+        }
+        result.received += static_cast<std::size_t>(n);
+    }
+    ::shutdown(from, SHUT_RDWR);  // a sender still waiting gives up
+    sender.join();
+    return result;
+}
+
+// A connected pair: the client end in this namespace, the other accepted in the relay's, on the
+// relay's tunnel address.
+struct TcpPair {
+    int client = -1, relay = -1;
+    ~TcpPair() {
+        if (client >= 0) ::close(client);
+        if (relay >= 0) ::close(relay);
+    }
+};
+
+bool tcp_pair(const std::string& relay_netns, int family, const std::string& address, TcpPair& pair, std::string& error) {
+    sockaddr_storage where{};
+    socklen_t length = 0;
+    if (family == AF_INET) {
+        auto* a = reinterpret_cast<sockaddr_in*>(&where);
+        a->sin_family = AF_INET;
+        a->sin_port = htons(40405);
+        ::inet_pton(AF_INET, address.c_str(), &a->sin_addr);
+        length = sizeof(sockaddr_in);
+    } else {
+        auto* a = reinterpret_cast<sockaddr_in6*>(&where);
+        a->sin6_family = AF_INET6;
+        a->sin6_port = htons(40405);
+        ::inet_pton(AF_INET6, address.c_str(), &a->sin6_addr);
+        length = sizeof(sockaddr_in6);
+    }
+    const int listener = test::socket_in_namespace(relay_netns, family, SOCK_STREAM, error);
+    if (listener < 0) return false;
+    const int on = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    bool ok = ::bind(listener, reinterpret_cast<sockaddr*>(&where), length) == 0 && ::listen(listener, 1) == 0;
+    if (ok) {
+        pair.client = test::socket_in_namespace("", family, SOCK_STREAM, error);
+        ok = pair.client >= 0 && ::connect(pair.client, reinterpret_cast<sockaddr*>(&where), length) == 0;
+    }
+    if (ok) {
+        pair.relay = ::accept(listener, nullptr, nullptr);
+        ok = pair.relay >= 0;
+    }
+    if (!ok && error.empty()) error = std::strerror(errno);
+    ::close(listener);
+    return ok;
+}
+
+// Whether the interface takes TCP segmentation offload: its sender then hands it large packets.
+bool segmentation_offloaded(const char* interface) {
+    const int sock = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ethtool_value value{};
+    value.cmd = ETHTOOL_GTSO;
+    ifreq request{};
+    std::strncpy(request.ifr_name, interface, IFNAMSIZ - 1);
+    request.ifr_data = reinterpret_cast<char*>(&value);
+    const bool on = ::ioctl(sock, SIOCETHTOOL, &request) == 0 && value.data != 0;
+    ::close(sock);
+    return on;
+}
+
+// TCP through the tunnel each way in both families, several megabytes at full speed: where the
+// adapter offloads segmentation, the client's side hands large TCP packets over whole and the
+// tunnel cuts them up; every byte must arrive, once and in order.
+TEST_F(EmbeddedTunnelE2E, TcpStreamsArriveWholeAndInOrderBothWays) {
+    const auto up = tunnel_up(config());
+    ASSERT_TRUE(up.ok()) << up.error();
+    ASSERT_TRUE(ping_dns());
+    EXPECT_TRUE(segmentation_offloaded("ostrel"));
+    constexpr std::size_t TOTAL = 6 << 20;
+    struct Case {
+        const char* name;
+        int family;
+        std::string address;
+        bool upload;
+    };
+    for (const Case& c : {Case{"IPv4 upload", AF_INET, TUNNEL_DNS, true}, Case{"IPv4 download", AF_INET, TUNNEL_DNS, false},
+                          Case{"IPv6 upload", AF_INET6, TUNNEL_DNS6, true},
+                          Case{"IPv6 download", AF_INET6, TUNNEL_DNS6, false}}) {
+        SCOPED_TRACE(c.name);
+        TcpPair pair;
+        std::string error;
+        ASSERT_TRUE(tcp_pair(relay_, c.family, c.address, pair, error)) << error;
+        const TcpTransfer got = c.upload ? transfer(pair.client, pair.relay, TOTAL) : transfer(pair.relay, pair.client, TOTAL);
+        EXPECT_EQ(got.received, TOTAL);
+        EXPECT_FALSE(got.first_wrong) << "first wrong byte at " << got.first_wrong.value_or(0);
+        EXPECT_EQ(got.error, "");
     }
     ASSERT_TRUE(tunnel_down().ok());
     expect_nothing_left();

@@ -110,7 +110,7 @@ struct Live {
 
 }  // namespace
 
-int bound_udp_socket(const std::string& netns, const std::string& address, std::uint16_t port, std::string& error) {
+int socket_in_namespace(const std::string& netns, int family, int type, std::string& error) {
     int fd = -1;
     // A socket belongs to the namespace of the thread that made it: a thread of its own moves
     // there, so that this one stays where it is.
@@ -128,7 +128,7 @@ int bound_udp_socket(const std::string& netns, const std::string& address, std::
                 return;
             }
         }
-        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        fd = ::socket(family, type | SOCK_CLOEXEC, 0);
         if (fd < 0) error = os_error("socket");
     };
     if (netns.empty()) {
@@ -136,6 +136,11 @@ int bound_udp_socket(const std::string& netns, const std::string& address, std::
     } else {
         std::thread(make).join();
     }
+    return fd;
+}
+
+int bound_udp_socket(const std::string& netns, const std::string& address, std::uint16_t port, std::string& error) {
+    const int fd = socket_in_namespace(netns, AF_INET, SOCK_DGRAM, error);
     if (fd < 0) return -1;
     // Beyond the system's limit where the caller may (root); else up to it.
     if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &RECEIVE_BUFFER, sizeof(RECEIVE_BUFFER)) != 0) {

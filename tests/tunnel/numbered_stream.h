@@ -15,6 +15,11 @@
 
 namespace ostrel::test {
 
+// A socket of the family and type (SOCK_DGRAM, SOCK_STREAM) in the named network namespace (as
+// `ip netns` names them), or in this thread's own when netns is empty. -1 with `error` set on
+// failure.
+int socket_in_namespace(const std::string& netns, int family, int type, std::string& error);
+
 // A UDP socket bound to address:port (IPv4) in the named network namespace (as `ip netns`
 // names them), or in this thread's own when netns is empty. -1 with `error` set on failure.
 // The receive buffer is made large, so that a stream's window always fits into it.

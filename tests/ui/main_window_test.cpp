@@ -5,8 +5,8 @@
 
 #include <cmath>
 #include <iterator>
-#include <random>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "ui/exit_id_text.h"
@@ -172,6 +172,30 @@ TEST(ExitIdRoute, TextsThatNameNoIdChooseNothing) {
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(exit_id_from_text(QStringLiteral("-9223372036854775808")), I64_MIN);
     EXPECT_EQ(exit_id_text(std::nullopt), QString());
+}
+
+// The halves the map's markers compare ids by: upper and lower 32 bits as signed ints.
+TEST(ExitIdText, HalvesOfAnId) {
+    const struct {
+        qint64 id;
+        double high, low;
+    } cases[] = {
+        {0, 0, 0},
+        {1, 0, 1},
+        {-1, -1, -1},
+        {(qint64{1} << 53) + 1, 1 << 21, 1},
+        {qint64{1} << 32, 1, 0},
+        {0x7fffffff, 0, 0x7fffffff},
+        {0x80000000, 0, -2147483648.0},
+        {std::numeric_limits<qint64>::max(), 0x7fffffff, -1},
+        {std::numeric_limits<qint64>::min(), -2147483648.0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(exit_id_high(c.id), c.high) << c.id;
+        EXPECT_EQ(exit_id_low(c.id), c.low) << c.id;
+    }
+    EXPECT_TRUE(std::isnan(exit_id_high(std::nullopt)));
+    EXPECT_TRUE(std::isnan(exit_id_low(std::nullopt)));
 }
 
 ExitListItem exit_row(qint64 id, const char* title) {

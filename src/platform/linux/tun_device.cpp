@@ -14,14 +14,23 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
+#include "platform/offload_header.h"
+#include "platform/offload_splitter.h"
+#include "platform/tcp_coalescer.h"
 #include "platform/os_error.h"
 
 namespace ostrel {
 namespace {
+
+// The largest packet an offloading device hands over: a segmentation offload packet is at most
+// 64 KiB.
+constexpr std::size_t LARGEST_OFFLOAD_PACKET = 65536;
 
 // A file descriptor closed with its owner.
 class Fd {
@@ -125,23 +134,47 @@ Status<> set_mtu_and_up(const std::string& name, int mtu) {
     return ok_status();
 }
 
+// What an offloading device needs beyond a plain one: the header before every packet, room for
+// a 64 KiB packet, the splitter that hands it out in wire-sized pieces (the reader's), and the
+// coalescer that joins segments on their way in (the writer's).
+struct Offload {
+    explicit Offload(EnabledSegmentation kinds) : enabled(kinds), packet(LARGEST_OFFLOAD_PACKET) {}
+    EnabledSegmentation enabled;
+    std::vector<std::uint8_t> packet;
+    OffloadSplitter splitter;
+    TcpCoalescer coalescer;
+};
+
+// The device's descriptor as opened, with its offloads when the kernel took them.
+struct OpenedTun {
+    Fd fd;
+    std::string name;
+    std::unique_ptr<Offload> offload;
+};
+
 class LinuxTunDevice final : public TunDevice {
 public:
-    LinuxTunDevice(Fd tun, Fd wake, std::string name, unsigned index)
-        : tun_(std::move(tun)), wake_(std::move(wake)), name_(std::move(name)), index_(index) {}
+    LinuxTunDevice(OpenedTun tun, Fd wake, unsigned index)
+        : tun_(std::move(tun.fd)),
+          wake_(std::move(wake)),
+          name_(std::move(tun.name)),
+          index_(index),
+          offload_(std::move(tun.offload)) {}
 
     Result<std::string> interface_name() const override { return name_; }
     Result<std::uint32_t> interface_index() const override { return std::uint32_t{index_}; }
 
     WaitResult wait_readable() override {
         pollfd fds[2] = {{tun_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
+        // Pieces of a packet read before are waiting already: only the wake event is looked at.
+        const bool pieces_left = offload_ && offload_->splitter.pending();
         for (;;) {
-            const int n = ::poll(fds, 2, -1);
+            const int n = ::poll(fds, 2, pieces_left ? 0 : -1);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) return {Wait::Failed, last_os_error_text()};
             // The wake event wins: a stop must not wait behind a stream of packets.
             if (fds[1].revents & POLLIN) return Wait::Woken;
-            if (fds[0].revents & POLLIN) return Wait::Readable;
+            if (pieces_left || (fds[0].revents & POLLIN)) return Wait::Readable;
             // POLLERR or POLLHUP: the interface went away under the device.
             return {Wait::Failed, os_error_text(EBADFD)};
         }
@@ -154,32 +187,100 @@ public:
     }
 
     PacketIo read_packet(std::span<std::uint8_t> buffer) override {
+        if (offload_) return read_offloaded(buffer);
         // One spare byte tells a packet that filled the buffer from one that did not fit.
         std::uint8_t spare = 0;
         iovec parts[2] = {{buffer.data(), buffer.size()}, {&spare, 1}};
-        const ssize_t n = ::readv(tun_.get(), parts, 2);
+        const PacketIo read = read_parts(parts);
+        if (read.kind == PacketIo::Kind::Packet && read.length > buffer.size()) return PacketIo::dropped();
+        return read;
+    }
+
+    Status<> write_packet(std::span<const std::uint8_t> packet) override {
+        // An offloading device takes a header before each packet: here one that asks for nothing.
+        return offload_ ? write_parts(PLAIN_OFFLOAD_HEADER, packet) : write_parts(packet, {});
+    }
+
+    Status<> write_packets(std::span<const std::span<const std::uint8_t>> packets) override {
+        if (!offload_) return TunDevice::write_packets(packets);
+        Status<> result = ok_status();
+        offload_->coalescer.write_all(packets, [&](std::span<const std::uint8_t> header, std::span<const std::uint8_t> packet) {
+            if (auto written = write_parts(header, packet); !written && result) result = std::move(written);
+        });
+        return result;
+    }
+
+private:
+    template <std::size_t N>
+    PacketIo read_parts(iovec (&parts)[N]) {
+        const ssize_t n = ::readv(tun_.get(), parts, static_cast<int>(N));
         if (n < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return PacketIo::nothing();
             return PacketIo::failed(last_os_error_text());
         }
         if (n == 0) return PacketIo::nothing();
-        if (static_cast<std::size_t>(n) > buffer.size()) return PacketIo::dropped();
         return PacketIo::packet(static_cast<std::size_t>(n));
     }
 
-    Status<> write_packet(std::span<const std::uint8_t> packet) override {
-        const ssize_t n = ::write(tun_.get(), packet.data(), packet.size());
+    // One write of up to two parts, the second possibly empty.
+    Status<> write_parts(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second) {
+        iovec parts[2] = {{const_cast<std::uint8_t*>(first.data()), first.size()},
+                          {const_cast<std::uint8_t*>(second.data()), second.size()}};
+        const ssize_t n = ::writev(tun_.get(), parts, second.empty() ? 1 : 2);
         if (n < 0) return fail(last_os_error_text());
-        if (static_cast<std::size_t>(n) != packet.size()) return fail("short write to the TUN device");
+        if (static_cast<std::size_t>(n) != first.size() + second.size()) return fail("short write to the TUN device");
         return ok_status();
     }
 
-private:
+    // The next piece of the packet read before, or else a new packet, its header read apart.
+    PacketIo read_offloaded(std::span<std::uint8_t> buffer) {
+        Offload& offload = *offload_;
+        if (!offload.splitter.pending()) {
+            std::array<std::uint8_t, OFFLOAD_HEADER_SIZE> header{};
+            std::uint8_t spare = 0;
+            iovec parts[3] = {{header.data(), header.size()}, {offload.packet.data(), offload.packet.size()}, {&spare, 1}};
+            const PacketIo read = read_parts(parts);
+            if (read.kind != PacketIo::Kind::Packet) return read;
+            if (read.length < header.size() || read.length - header.size() > offload.packet.size()) {
+                return PacketIo::dropped();
+            }
+            const auto packet = std::span(offload.packet).first(read.length - header.size());
+            if (!offload.splitter.start(decode_offload_header(header, offload.enabled), packet)) return PacketIo::dropped();
+        }
+        const auto piece = offload.splitter.take(buffer);
+        return piece ? PacketIo::packet(*piece) : PacketIo::dropped();
+    }
+
     Fd tun_;
     Fd wake_;
     std::string name_;
     unsigned index_;
+    std::unique_ptr<Offload> offload_;  // none on a plain device
 };
+
+// Opens the device named `name`; with `offload`, asks for the offload header and TCP
+// segmentation and checksum offloads, and falls back to a plain device when the kernel refuses.
+Result<OpenedTun> open_tun(const std::string& name, bool offload) {
+    Fd tun(::open("/dev/net/tun", O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    if (!tun.valid()) return fail("/dev/net/tun: " + last_os_error_text());
+    ifreq request{};
+    request.ifr_flags = static_cast<short>(IFF_TUN | IFF_NO_PI | (offload ? IFF_VNET_HDR : 0));
+    std::memcpy(request.ifr_name, name.c_str(), name.size());
+    // Not made persistent: the interface goes away when this descriptor is closed.
+    if (::ioctl(tun.get(), TUNSETIFF, &request) < 0) {
+        if (offload) return open_tun(name, false);
+        return fail("TUNSETIFF: " + last_os_error_text());
+    }
+    OpenedTun opened{std::move(tun), std::string(request.ifr_name, strnlen(request.ifr_name, IFNAMSIZ)), nullptr};
+    if (!offload) return opened;
+    const unsigned wanted = TUN_F_CSUM | TUN_F_TSO4 | TUN_F_TSO6;
+    if (::ioctl(opened.fd.get(), TUNSETOFFLOAD, wanted) < 0) {
+        opened.fd = Fd();  // the interface goes with it, so that the name is free again
+        return open_tun(name, false);
+    }
+    opened.offload = std::make_unique<Offload>(EnabledSegmentation{true, true});
+    return opened;
+}
 
 }  // namespace
 
@@ -197,14 +298,9 @@ Result<std::unique_ptr<TunDevice>> TunDevice::create(const TunSpec& spec) {
         addresses.push_back(*parsed);
     }
 
-    Fd tun(::open("/dev/net/tun", O_RDWR | O_NONBLOCK | O_CLOEXEC));
-    if (!tun.valid()) return fail("/dev/net/tun: " + last_os_error_text());
-    ifreq request{};
-    request.ifr_flags = IFF_TUN | IFF_NO_PI;
-    std::memcpy(request.ifr_name, spec.name.c_str(), spec.name.size());
-    // Not made persistent: the interface goes away when this descriptor is closed.
-    if (::ioctl(tun.get(), TUNSETIFF, &request) < 0) return fail("TUNSETIFF: " + last_os_error_text());
-    const std::string name(request.ifr_name, strnlen(request.ifr_name, IFNAMSIZ));
+    auto opened = open_tun(spec.name, spec.offload);
+    if (!opened) return fail(opened.error());
+    const std::string name = opened->name;
     const unsigned index = if_nametoindex(name.c_str());
     if (index == 0) return fail("interface index: " + last_os_error_text());
 
@@ -215,7 +311,7 @@ Result<std::unique_ptr<TunDevice>> TunDevice::create(const TunSpec& spec) {
 
     Fd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!wake.valid()) return fail("eventfd: " + last_os_error_text());
-    return std::unique_ptr<TunDevice>(new LinuxTunDevice(std::move(tun), std::move(wake), name, index));
+    return std::unique_ptr<TunDevice>(new LinuxTunDevice(std::move(*opened), std::move(wake), index));
 }
 
 }  // namespace ostrel

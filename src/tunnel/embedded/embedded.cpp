@@ -82,16 +82,17 @@ Status<> embedded_start(const TunnelConfig& config) {
     const auto relay = resolve_relay(config.endpoint);
     if (!relay) return fail(relay.error());
 
-    const auto spec = adapter_spec(config.addresses);
+    auto spec = adapter_spec(config.addresses);
     if (!spec) return fail(spec.error());
     if (auto checked = check_prefixes(*spec); !checked) return checked;
+    const PumpTuning tuning = tuning_for_start();
+    spec->offload = tuning.adapter_offload;
 
     auto created = TunDevice::create(*spec);
     if (!created) return fail(adapter_failure(created.error()));
     std::shared_ptr<TunDevice> adapter = std::move(*created);
     if (auto name = adapter->interface_name(); !name) return fail("interface name: " + name.error());
 
-    const PumpTuning tuning = tuning_for_start();
     auto socket_made = relay_socket(*relay, tuning);
     if (!socket_made) return fail(socket_made.error());
     std::shared_ptr<UdpSocket> socket = std::move(*socket_made);

@@ -87,8 +87,10 @@ void send_in_order(Slots slots, UdpSocket& socket, std::size_t batch,
 }
 
 // The inbound hand-on: the engine takes the opened messages in (replay window, counters) in
-// their order, under its lock; then their packets go into the adapter in that order.
-void deliver_in_order(Slots slots, SharedEngine& engine, TunDevice& adapter) {
+// their order, under its lock; then their packets go into the adapter in that order, all in one
+// call. `packets` is the drainer's list, as long as the pipeline.
+void deliver_in_order(Slots slots, SharedEngine& engine, TunDevice& adapter,
+                      std::vector<std::span<const std::uint8_t>>& packets) {
     {
         std::lock_guard lock(engine.mutex);
         for (PacketSlot* slot : slots) {
@@ -97,8 +99,12 @@ void deliver_in_order(Slots slots, SharedEngine& engine, TunDevice& adapter) {
         }
     }
     // Written without the lock: each packet lies in its slot, which stays ours until we return.
+    std::size_t count = 0;
     for (PacketSlot* slot : slots) {
-        if (to_tunnel(slot->result)) (void)adapter.write_packet(slot->result.data);
+        if (to_tunnel(slot->result)) packets[count++] = slot->result.data;
+    }
+    (void)adapter.write_packets(std::span(packets.data(), count));
+    for (PacketSlot* slot : slots) {
         if (slot->began) note_pump_timing(PumpDirection::Inbound, *slot->began);
     }
 }
@@ -200,8 +206,9 @@ void outbound_pump(StopFlag stop, std::shared_ptr<TunDevice> adapter, std::share
 void inbound_pump(StopFlag stop, std::shared_ptr<UdpSocket> socket, std::shared_ptr<SharedEngine> engine,
                   std::shared_ptr<TunDevice> adapter, SharedFault fault, PumpTuning tuning) {
     const std::size_t batch = std::max<std::size_t>(tuning.io_batch, 1);
+    std::vector<std::span<const std::uint8_t>> packets(PIPELINE_SLOTS);
     PacketPipeline pipeline(PIPELINE_SLOTS, tuning.workers,
-                            [&](Slots slots) { deliver_in_order(slots, *engine, *adapter); });
+                            [&](Slots slots) { deliver_in_order(slots, *engine, *adapter, packets); });
     std::vector<std::span<std::uint8_t>> buffers(batch);
     std::vector<PacketIo> results(batch);
     auto drained = packet_buffer();

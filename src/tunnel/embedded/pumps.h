@@ -29,9 +29,10 @@ inline constexpr std::size_t PIPELINE_SLOTS = 256;
 inline constexpr std::size_t READ_BATCH = 64;
 
 struct PumpTuning {
-    unsigned workers = 1;      // cipher workers of each direction; 0: the pump's own thread does it
-    std::size_t io_batch = 1;  // datagrams per socket call; 1: one call each
-    bool udp_offload = false;  // the system's UDP offloads, where it has them (UdpSocket::use_offloads)
+    unsigned workers = 1;          // cipher workers of each direction; 0: the pump's own thread does it
+    std::size_t io_batch = 1;      // datagrams per socket call; 1: one call each
+    bool adapter_offload = true;   // the adapter's offloads, where the system has them
+    bool udp_offload = false;      // the system's UDP offloads, where it has them (UdpSocket::use_offloads)
 };
 // Workers from the processors this process may use (none on two or fewer); batched socket
 // calls with the system's UDP offloads.

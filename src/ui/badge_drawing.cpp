@@ -1,39 +1,17 @@
-#include "ui/badge_image_provider.h"
+#include "ui/badge_drawing.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 #include <QPolygonF>
-#include <QStringList>
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace ostrel {
 namespace {
 
 constexpr double VIEW_BOX = 24.0;
-constexpr int DEFAULT_PIXELS = 24;
-constexpr int MAX_PIXELS = 512;
 constexpr double DISC_SIDE = 0.62;
-
-std::optional<BadgeVariant> parse_variant(const QString& text) {
-    if (text == QLatin1String("residential")) return BadgeVariant::Residential;
-    if (text == QLatin1String("datacenter")) return BadgeVariant::Datacenter;
-    if (text == QLatin1String("other")) return BadgeVariant::Other;
-    return std::nullopt;
-}
-
-std::optional<QColor> parse_colour(const QString& hex) {
-    if (hex.size() != 6 && hex.size() != 8) return std::nullopt;
-    for (const QChar c : hex) {
-        if (!std::isxdigit(static_cast<unsigned char>(c.toLatin1()))) return std::nullopt;
-    }
-    const QColor colour = QColor::fromString(QLatin1Char('#') + hex);
-    if (!colour.isValid()) return std::nullopt;
-    return colour;
-}
 
 QPolygonF polygon(std::initializer_list<QPointF> points) { return QPolygonF(QList<QPointF>(points)); }
 
@@ -93,19 +71,6 @@ void draw_disc(QPainter& painter, const BadgeLook& look, int pixels) {
 
 }  // namespace
 
-std::optional<BadgeLook> parse_badge_id(const QString& id) {
-    const QStringList parts = id.split(QLatin1Char('/'));
-    if (parts.size() != 5) return std::nullopt;
-    const auto variant = parse_variant(parts[0]);
-    const auto fill = parse_colour(parts[1]);
-    const auto inner = parse_colour(parts[2]);
-    const auto outline = parse_colour(parts[3]);
-    bool ok = false;
-    const double stroke = parts[4].toDouble(&ok);
-    if (!variant || !fill || !inner || !outline || !ok || !std::isfinite(stroke)) return std::nullopt;
-    return BadgeLook{*variant, *fill, *inner, *outline, stroke};
-}
-
 QRectF badge_disc_rect(double size) {
     const double side = size * DISC_SIDE;
     const double offset = (size - side) * 0.5;
@@ -128,19 +93,6 @@ QImage draw_badge(const BadgeLook& look, int pixels) {
         fill_and_outline(painter, box(), look);
         painter.fillPath(bars(), look.inner);  // over the box, never outlined
     }
-    return image;
-}
-
-BadgeImageProvider::BadgeImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
-
-QImage BadgeImageProvider::requestImage(const QString& id, QSize* size, const QSize& requested_size) {
-    const std::optional<BadgeLook> look = parse_badge_id(id);
-    QImage image;
-    if (look) {
-        const int asked = requested_size.width() > 0 ? requested_size.width() : DEFAULT_PIXELS;
-        image = draw_badge(*look, std::clamp(asked, 1, MAX_PIXELS));
-    }
-    if (size != nullptr) *size = image.size();
     return image;
 }
 

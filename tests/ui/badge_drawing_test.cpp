@@ -1,6 +1,11 @@
-#include "ui/badge_image_provider.h"
+#include "ui/badge_drawing.h"
+#include "ui/node_kind_badge_item.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <utility>
 
 namespace ostrel {
 namespace {
@@ -11,44 +16,52 @@ const QColor CLEAR(0, 0, 0, 0);
 
 QColor at(const QImage& image, int x, int y) { return QColor::fromRgba(image.pixel(x, y)); }
 
-TEST(BadgeImageProvider, ReadsTheLookOfAnId) {
-    const auto look = parse_badge_id(QStringLiteral("datacenter/c2c6cc/800b0d0f/00ffffff/2.6666666666666665"));
-    ASSERT_TRUE(look);
-    EXPECT_EQ(look->variant, BadgeVariant::Datacenter);
-    EXPECT_EQ(look->fill, FILL);
-    EXPECT_EQ(look->inner, QColor(0x0b, 0x0d, 0x0f, 0x80));
-    EXPECT_EQ(look->outline.alpha(), 0);
-    EXPECT_DOUBLE_EQ(look->stroke, 24.0 / 9);
+// The drawing's pixels: the square at the screen's scale, whole pixels up; a scale below 1
+// counts as 1; at least one pixel and no more than 512.
+TEST(BadgeDrawing, PixelsOfABadge) {
+    const struct {
+        double size, ratio;
+        int pixels;
+    } cases[] = {
+        {15, 1, 15}, {15, 1.25, 19}, {20, 1.5, 30}, {14, 0.8, 14}, {0, 2, 1},
+        {-3, 1, 1},  {std::nan(""), 1, 1}, {100000, 1, 512}, {std::numeric_limits<double>::infinity(), 1, 512},
+    };
+    for (const auto& c : cases) EXPECT_EQ(badge_pixels(c.size, c.ratio), c.pixels) << c.size << " at " << c.ratio;
 }
 
-TEST(BadgeImageProvider, AMalformedIdHasNoImage) {
-    BadgeImageProvider provider;
-    for (const char* id : {"", "house/c2c6cc/0b0d0f/00ffffff/-1", "other/c2c6cc/0b0d0f/00ffffff",
-                           "other/c2c6cc/0b0d0f/00ffffff/-1/x", "other/#c2c6cc/0b0d0f/00ffffff/-1",
-                           "other/c2c6c/0b0d0f/00ffffff/-1", "other/red/0b0d0f/00ffffff/-1",
-                           "other/c2c6cc/0b0d0f/00ffffff/nan", "other/c2c6cc/0b0d0f/00ffffff/inf",
-                           "other/c2c6cc/0b0d0f/00ffffff/"}) {
-        QSize size(1, 1);
-        EXPECT_TRUE(provider.requestImage(QString::fromUtf8(id), &size, QSize(15, 15)).isNull()) << id;
-        EXPECT_TRUE(size.isEmpty()) << id;
-    }
-}
+// The look a badge's inputs give its drawings: outlined, a black shape with white bars and a
+// white outline size / 9 wide (in view-box units 24 / 9 at any size); else the glyph and
+// cut-out colours without outline.
+TEST(BadgeDrawing, LookOfABadge) {
+    NodeKindBadgeBase badge;
+    badge.set_glyph_color(FILL);
+    badge.set_cutout_color(CUTOUT);
+    badge.set_size(15);
+    BadgeLook look = badge.look(BadgeVariant::Datacenter);
+    EXPECT_EQ(look.variant, BadgeVariant::Datacenter);
+    EXPECT_EQ(look.fill, FILL);
+    EXPECT_EQ(look.inner, CUTOUT);
+    EXPECT_EQ(look.outline.alpha(), 0);
+    EXPECT_EQ(look.stroke, -1);
+    EXPECT_EQ(badge.outline_width(), 0);
+    EXPECT_EQ(badge.size(), 15);
+    EXPECT_EQ(badge.width(), 15);
 
-// The requested width, 24 without one, and no more than 512 whatever is asked.
-TEST(BadgeImageProvider, DrawsAtTheRequestedSize) {
-    BadgeImageProvider provider;
-    const QString id = QStringLiteral("residential/c2c6cc/0b0d0f/00ffffff/-1");
-    for (const auto& [asked, side] : {std::pair{QSize(15, 15), 15}, {QSize(), 24}, {QSize(0, 7), 24},
-                                      {QSize(100000, 100000), 512}}) {
-        QSize size;
-        const QImage image = provider.requestImage(id, &size, asked);
-        EXPECT_EQ(image.size(), QSize(side, side)) << asked.width();
-        EXPECT_EQ(size, image.size());
+    badge.set_outlined(true);
+    for (const auto& [size, outline] : {std::pair{18.0, 2.0}, {20.0, 20.0 / 9}}) {
+        badge.set_size(size);
+        look = badge.look(BadgeVariant::Residential);
+        EXPECT_EQ(look.fill, QColor(Qt::black));
+        EXPECT_EQ(look.inner, QColor(Qt::white));
+        EXPECT_EQ(look.outline, QColor(Qt::white));
+        EXPECT_DOUBLE_EQ(look.stroke, 24.0 / 9);
+        EXPECT_DOUBLE_EQ(badge.outline_width(), outline);
+        EXPECT_EQ(badge.height(), size);
     }
 }
 
 // The dot is 0.62 of the side, centred.
-TEST(BadgeImageProvider, DotGeometry) {
+TEST(BadgeDrawing, DotGeometry) {
     EXPECT_EQ(badge_disc_rect(15), QRectF(2.85, 2.85, 9.3, 9.3));
     const QRectF r18 = badge_disc_rect(18);
     EXPECT_DOUBLE_EQ(r18.x(), 3.42);
@@ -56,7 +69,7 @@ TEST(BadgeImageProvider, DotGeometry) {
 }
 
 // Probes at 100 px, where a view-box unit is 100/24 px, at points each shape covers fully.
-TEST(BadgeImageProvider, ShapesAndColours) {
+TEST(BadgeDrawing, ShapesAndColours) {
     const BadgeLook plain{BadgeVariant::Other, FILL, CUTOUT, CLEAR, -1};
     BadgeLook outlined{BadgeVariant::Other, QColor(Qt::black), QColor(Qt::white), QColor(Qt::white), 24.0 / 9};
 

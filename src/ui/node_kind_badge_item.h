@@ -1,0 +1,105 @@
+#pragma once
+// The node-kind badge's items. NodeKindBadgeBase is the badge's root: its inputs and the fill,
+// bar and outline colours they give, computed here rather than in script bindings. A map of a
+// thousand markers makes a thousand badges on every re-clustering; script bindings on colours
+// leave garbage that the script heap then collects again and again.
+// NodeKindBadgeDrawing shows one of the badge's three drawings: each look is drawn once per
+// window at its pixel size and shared as one texture by every badge that shows it.
+
+#include <QColor>
+#include <QPointer>
+#include <QQuickItem>
+
+#include "ui/badge_drawing.h"
+
+namespace ostrel {
+
+class NodeKindBadgeBase : public QQuickItem {
+    Q_OBJECT
+    Q_PROPERTY(int kind READ kind WRITE set_kind NOTIFY kind_changed)
+    Q_PROPERTY(double size READ size WRITE set_size NOTIFY look_changed)
+    Q_PROPERTY(QColor glyph_color READ glyph_color WRITE set_glyph_color NOTIFY look_changed)
+    Q_PROPERTY(QColor cutout_color READ cutout_color WRITE set_cutout_color NOTIFY look_changed)
+    Q_PROPERTY(bool outlined READ outlined WRITE set_outlined NOTIFY look_changed)
+    Q_PROPERTY(QColor fill_colour READ fill_colour NOTIFY look_changed)
+    Q_PROPERTY(QColor inner_colour READ inner_colour NOTIFY look_changed)
+    Q_PROPERTY(QColor outline_colour READ outline_colour NOTIFY look_changed)
+    Q_PROPERTY(double outline_width READ outline_width NOTIFY look_changed)
+
+public:
+    explicit NodeKindBadgeBase(QQuickItem* parent = nullptr);
+
+    int kind() const { return kind_; }
+    void set_kind(int kind);
+    double size() const { return size_; }
+    void set_size(double size);
+    QColor glyph_color() const { return glyph_color_; }
+    void set_glyph_color(const QColor& colour);
+    QColor cutout_color() const { return cutout_color_; }
+    void set_cutout_color(const QColor& colour);
+    bool outlined() const { return outlined_; }
+    void set_outlined(bool outlined);
+
+    // Outlined: a black icon with white bars and a white outline size / 9 wide; otherwise the
+    // glyph colour with bars in the cut-out colour and no outline.
+    QColor fill_colour() const;
+    QColor inner_colour() const;
+    QColor outline_colour() const;
+    double outline_width() const;
+
+    // The look of one drawing: its shape, colours and outline width in the 24 x 24 view box.
+    BadgeLook look(BadgeVariant variant) const;
+
+signals:
+    void kind_changed();
+    void look_changed();
+
+private:
+    int kind_ = 0;
+    double size_ = 16;
+    QColor glyph_color_;
+    QColor cutout_color_;
+    bool outlined_ = false;
+};
+
+class NodeKindBadgeDrawing : public QQuickItem {
+    Q_OBJECT
+    Q_PROPERTY(NodeKindBadgeBase* host READ host WRITE set_host NOTIFY host_changed)
+    Q_PROPERTY(Variant variant READ variant WRITE set_variant NOTIFY variant_changed)
+
+public:
+    enum Variant { Residential, Datacenter, Other };
+    Q_ENUM(Variant)
+
+    explicit NodeKindBadgeDrawing(QQuickItem* parent = nullptr);
+
+    // The badge whose drawing this is.
+    NodeKindBadgeBase* host() const { return badge_; }
+    void set_host(NodeKindBadgeBase* badge);
+    Variant variant() const { return variant_; }
+    void set_variant(Variant variant);
+
+signals:
+    void host_changed();
+    void variant_changed();
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old_node, UpdatePaintNodeData* data) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
+private:
+    void follow_badge();
+
+    QPointer<NodeKindBadgeBase> badge_;
+    Variant variant_ = Other;
+};
+
+// Device pixels of a badge's drawing: its square at the screen's scale, whole pixels up, at
+// least one and at most BADGE_MAX_PIXELS (a larger badge shows its drawing enlarged).
+inline constexpr int BADGE_MAX_PIXELS = 512;
+int badge_pixels(double size, double device_ratio);
+
+// Makes NodeKindBadgeBase and NodeKindBadgeDrawing available to QML under the module Ostrel 1.0.
+void register_node_kind_badge_items();
+
+}  // namespace ostrel
