@@ -56,11 +56,9 @@ if mode == "udp":
     sent_bytes = wire_after - wire_before
     bps = sent_bytes * 8 / end["sum"]["seconds"]
 else:
-    # iperf3's byte count stops at 2^31 - 1 in its JSON: the bytes come from its rate and time.
     # A download counts what the client received.
     total = end["sum_received" if mode == "download" else "sum_sent"]
-    bps = total["bits_per_second"]
-    sent_bytes = bps * total["seconds"] / 8
+    sent_bytes, bps = total["bytes"], total["bits_per_second"]
 print(name, run, bps, int(sent_bytes), after - before, int(drops_after - drops_before), relay_after - relay_before)
 PY
     tail -n 1 "$WORK/runs" | awk '{ printf "run %s %s: %.1f Mbit/s, %.0f bytes, client CPU %.2f s, %.2f ns/byte, relay socket drops %d, relay CPU %.2f s\n", $2, $1, $3 / 1e6, $4, $5, $5 / $4 * 1e9, $6, $7 }'

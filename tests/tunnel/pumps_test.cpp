@@ -24,7 +24,7 @@ using Bytes = std::vector<std::uint8_t>;
 using Kind = wg::EngineOutput::Kind;
 
 // Several cipher workers, batched socket calls and UDP offloads, whatever this machine has.
-const PumpTuning kTuning{4, 32, true};
+const PumpTuning kTuning{.workers = 4, .io_batch = 32, .udp_offload = true};
 
 Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 std::string text(std::span<const std::uint8_t> b) { return std::string(b.begin(), b.end()); }

@@ -25,10 +25,10 @@ constexpr unsigned PROCESSORS_PER_WORKER = 4;
 // With this few processors, each pump does its own cipher work: the relay, the adapter's other
 // side and the system need the processors more than the hand-offs to workers would return.
 constexpr unsigned FEW_PROCESSORS = 2;
-// Datagrams per batched socket call. Each send is a burst that arrives at the relay at once (in
-// one segmented send, at once even on the wire), and a relay's receive queue of the usual size
-// holds some 70 to 90 full datagrams: small bursts leave it room for those of other senders and
-// for its own pauses, and cost the relay fewer drops than bursts of 32 did.
+// Datagrams per batched socket call. Each send is a burst that reaches the relay at once (a
+// segmented send even travels as one packet), and a relay's receive queue of the usual size
+// holds some 70 to 90 full datagrams: small bursts leave it room for its own pauses. Against 32
+// a call, 8 carried as much or more with no more drops at the relay.
 constexpr std::size_t IO_BATCH = 8;
 
 std::vector<std::uint8_t> packet_buffer() { return std::vector<std::uint8_t>(PACKET_BUFFER_SIZE); }
