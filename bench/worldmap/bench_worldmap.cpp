@@ -10,6 +10,7 @@
 
 #include "support/default_flags.h"
 #include "ui/main_window.h"
+#include "worldmap/map_raster.h"
 #include "worldmap/map_render.h"
 #include "worldmap/map_render_cache.h"
 #include "worldmap/world_rings.h"
@@ -63,6 +64,27 @@ void BM_RenderOneCountry(benchmark::State& state) {
 BENCHMARK(BM_RenderOneCountry)
     ->Arg(1)
     ->Arg(2)
+    ->MinWarmUpTime(RENDER_WARM_UP_SECONDS)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The plain images rendered during wheel zooming in the map view's benchmark (10,000 exits,
+// 1600 x 900 window, map canvas 1179 x 856): the region of a view zoomed in by 3.8 and by 7.6
+// about Europe, 1.7 times as wide as the view, outlines at full strength.
+void BM_RenderWheelStep(benchmark::State& state) {
+    const MapRect region = state.range(0) == 0 ? MapRect{0.29420f, 0.17748f, 0.28521f, 0.53631f}
+                                               : MapRect{0.36496f, 0.31600f, 0.14603f, 0.27459f};
+    decode_world_rings();
+    QImage image;
+    for (auto _ : state) {
+        image = QImage();
+        image = render_world_map(region, 2004, 1455, MAP_FILL_COLOUR, MAP_OUTLINE_COLOUR);
+    }
+    state.counters["pixels"] = double(image.width()) * image.height();
+}
+BENCHMARK(BM_RenderWheelStep)
+    ->Arg(0)
+    ->Arg(1)
     ->MinWarmUpTime(RENDER_WARM_UP_SECONDS)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cfloat>
 #include <climits>
@@ -282,45 +283,62 @@ void draw_strip(QImage& surface, int first_row, const VisibleRings& rings, const
     }
 }
 
-// The drawing work of one render, run by a thread of Qt's pool while the caller waits. The pool
-// passes the task on under locks of its own that the thread sanitizer cannot see into, so the
+// One worker of a render, run by a thread of Qt's pool while the caller waits. The pool passes
+// the task on under locks of its own that the thread sanitizer cannot see into, so the
 // hand-over is made through latches of ours in both directions: everything the caller wrote
-// before hand_over() is ordered before the work, and the work before wait() returns. Qt reads
+// before hand_over() is ordered before the work (the task reads nothing of its own before that
+// latch opens), and the work before the shared done latch lets the caller go on. Qt reads
 // autoDelete() before run(), so the task may live on the caller's stack.
 template <class Work>
 class PoolTask final : public QRunnable {
 public:
-    explicit PoolTask(Work& work) : work_(work) { setAutoDelete(false); }
+    PoolTask(Work& work, std::latch& done) : work_(work), done_(done) { setAutoDelete(false); }
     void run() override {
         handed_over_.wait();
         work_();
         done_.count_down();
     }
     void hand_over() { handed_over_.count_down(); }
-    void wait() { done_.wait(); }
 
 private:
     Work& work_;
+    std::latch& done_;
     std::latch handed_over_{1};
-    std::latch done_{1};
 };
 
 // Qt's raster engine hands large batches of spans to the global thread pool and waits for them,
-// unless it already runs on a thread of that pool. Drawing the strips on a reserved thread of
-// the pool, while this thread waits, keeps every span on one thread: the hand-offs cost more
-// than they gain on a busy or single core. The reserved thread starts even when the pool is full.
+// unless it already runs on a thread of that pool: the hand-offs cost more than they gain on a
+// busy or single core. So the work runs on threads of the pool while this thread waits, each of
+// them keeping its spans to itself: one reserved thread, which starts even when the pool is full,
+// and up to `helpers` more that the pool has free now. Each runs `work` once; the workers share
+// out the strips among themselves, so a helper that finds nothing left simply ends.
 template <class Work>
-void run_on_pool_thread(Work work) {
+void run_on_pool_threads(int helpers, Work work) {
     QThreadPool* pool = QThreadPool::globalInstance();
     if (pool->contains(QThread::currentThread())) {
         work();
         return;
     }
-    PoolTask<Work> task(work);
-    task.hand_over();
+    using Task = PoolTask<Work>;
+    std::latch done{1 + helpers};
+    std::vector<std::optional<Task>> tasks(static_cast<std::size_t>(1 + helpers));
+    for (auto& task : tasks) {
+        task.emplace(work, done);
+        task->hand_over();
+    }
     pool->reserveThread();
-    pool->startOnReservedThread(&task);
-    task.wait();
+    pool->startOnReservedThread(&*tasks[0]);
+    // A helper the pool cannot take now counts itself off at once.
+    for (std::size_t i = 1; i < tasks.size(); ++i) {
+        if (!pool->tryStart(&*tasks[i])) done.count_down();
+    }
+    done.wait();
+}
+
+// Helpers beyond the reserved thread: strips are independent, each drawn by one thread.
+int drawing_helpers(int strips) {
+    const int threads = std::min(QThreadPool::globalInstance()->maxThreadCount(), strips);
+    return std::max(threads - 1, 0);
 }
 
 }  // namespace
@@ -359,8 +377,14 @@ QImage render_map_rings(const WorldRings& rings, const MapRect& region, std::uin
                              Qt::FlatCap, Qt::RoundJoin);
         style.outline->setMiterLimit(OUTLINE_MITER_LIMIT);
     }
-    run_on_pool_thread([&] {
-        for (int row = 0; row < surface.height(); row += STRIP_ROWS) draw_strip(surface, row, visible, region, sx, sy, style);
+    // Strips are drawn in any order and on any worker: each writes only its own rows, and the
+    // rings, region and style are only read.
+    const int strips = (surface.height() + STRIP_ROWS - 1) / STRIP_ROWS;
+    std::atomic<int> next_strip{0};
+    run_on_pool_threads(drawing_helpers(strips), [&] {
+        for (int strip = next_strip++; strip < strips; strip = next_strip++) {
+            draw_strip(surface, strip * STRIP_ROWS, visible, region, sx, sy, style);
+        }
     });
     // QPainter drew straight into the pixels of the premultiplied RGBA8 image (see PAINTING_FORMAT).
     return surface;

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QThreadPool>
 
 #include <cmath>
 #include <limits>
@@ -255,6 +256,26 @@ TEST(RenderWorldMap, LandIsFilledAndSeaIsClear) {
     }
     // No band across the map at Chukotka's latitude over the North Atlantic.
     EXPECT_EQ(qAlpha(world_pixel(image, -35, 66)), 0);
+}
+
+// Strips are shared out among as many threads as the pool has free: a coastline-rich region
+// with outlines at full strength comes out the same, pixel for pixel, drawn by one thread and
+// by many, and the same when drawn again.
+TEST(RenderWorldMap, PixelsDoNotDependOnHowManyThreadsDraw) {
+    const MapRect europe{0.29420f, 0.17748f, 0.28521f, 0.53631f};
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    const auto render = [&](int max_threads) {
+        pool->setMaxThreadCount(max_threads);
+        const QImage image = render_world_map(europe, 1002, 727, MAP_FILL_COLOUR, MAP_OUTLINE_COLOUR).copy();
+        pool->setMaxThreadCount(threads);
+        return image;
+    };
+    const QImage one = render(1);
+    ASSERT_FALSE(one.isNull());
+    EXPECT_NE(qAlpha(one.pixel(820, 374)), 0) << "the Sahara";
+    EXPECT_EQ(qAlpha(one.pixel(430, 374)), 0) << "the mid-Atlantic";
+    for (const int max_threads : {8, 3, 8}) EXPECT_EQ(render(max_threads), one) << max_threads << " threads";
 }
 
 TEST_F(MapRenderTest, RendersTheWidenedRegionAndCachesIt) {
