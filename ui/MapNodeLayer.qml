@@ -47,14 +47,20 @@ Item {
 
     Component.onCompleted: seen_hovered = touch.containsMouse
 
+    // The four drawn parts take no input: disabled, they are left out of the search for the
+    // item under the pointer, which would otherwise map every pointer event into every part of
+    // every marker (a thousand markers made each wheel step cost ~20 ms).
+
     Loader {
         objectName: "current_exit_ring"
+        enabled: false
         active: Conditions.current_exit_highlight_shown(node_layer.is_current)
         sourceComponent: CurrentExitRing {}
     }
 
     Loader {
         objectName: "map_node_marker"
+        enabled: false
         active: Conditions.map_node_marker_shown(node_layer.is_pending)
         x: Geometry.centred(0, node_layer.marker_size)
         y: Geometry.centred(0, node_layer.marker_size)
@@ -66,6 +72,7 @@ Item {
 
     Loader {
         objectName: "pending_node_marker"
+        enabled: false
         active: Conditions.pending_node_marker_shown(node_layer.is_pending)
         x: Geometry.centred(0, node_layer.marker_size)
         y: Geometry.centred(0, node_layer.marker_size)
@@ -78,6 +85,7 @@ Item {
 
     Loader {
         objectName: "cluster_dot"
+        enabled: false
         active: Conditions.cluster_dot_shown(node_layer.item.count, node_layer.is_current)
         sourceComponent: ClusterDot {
             marker_size: node_layer.marker_size
