@@ -87,6 +87,7 @@ protected:
     }
 
     test::WindowDriver::Box canvas() { return window.item("map_canvas").value_or(test::WindowDriver::Box{}); }
+    static Point middle_of(const test::WindowDriver::Box& c) { return {c.x + c.width / 2, c.y + c.height / 2}; }
 
     // Whether a point lies on the canvas, `margin` px inside its edges and clear of the zoom bar.
     bool on_open_canvas(Point p, double margin) {
@@ -114,7 +115,7 @@ protected:
     // The marker nearest the canvas's middle that lies in the open and has no other marker near.
     std::optional<Node> lone_node() {
         const auto c = canvas();
-        const Point middle{c.x + c.width / 2, c.y + c.height / 2};
+        const Point middle = middle_of(c);
         const std::vector<Node> all = nodes();
         std::optional<Node> best;
         for (const Node& n : all) {
@@ -130,7 +131,7 @@ protected:
     // A point of the bare canvas, clear of every marker, near the middle.
     std::optional<Point> bare_point() {
         const auto c = canvas();
-        const Point middle{c.x + c.width / 2, c.y + c.height / 2};
+        const Point middle = middle_of(c);
         const std::vector<Node> all = nodes();
         std::optional<Point> best;
         for (double y = c.y + 60; y < c.y + c.height - 60; y += 10) {
