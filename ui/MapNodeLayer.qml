@@ -9,7 +9,7 @@ import "WorldMapTexts.js" as Texts
 // cluster. The root is an empty point at the node's place on the map's marks plane; every part
 // is centred on it.
 // Hovering names the marker in the map's caption; a click chooses its exit.
-Item {
+MapNodeLayerBase {
     id: node_layer
 
     required property Item map
@@ -40,8 +40,9 @@ Item {
         if (!map.busy) map.choose_exit(item.exit_id)
     }
 
-    x: item.x * map.px_per_world_x
-    y: item.y * map.px_per_world_y
+    // The plane of marks places the layer at its world position, on the map's current scale.
+    world_x: item.x
+    world_y: item.y
     width: 0
     height: 0
 

@@ -104,10 +104,15 @@ Rectangle {
         }
 
         // The plane of the route, the entry marker and the node markers: it moves with the view,
-        // so that a pan moves it alone and leaves every mark on it in place.
-        Item {
+        // so that a pan moves it alone and leaves every mark on it in place; the search for the
+        // item under the pointer looks into it only where a marker's touch area lies.
+        MarksPlane {
             id: marks_plane
             objectName: "marks_plane"
+            nodes: world_map.map_nodes
+            px_per_world_x: world_map.px_per_world_x
+            px_per_world_y: world_map.px_per_world_y
+            touch_size: Geometry.NODE_TOUCH_SIZE
             x: Geometry.plane_origin(world_map.view_x, world_map.px_per_world_x)
             y: Geometry.plane_origin(world_map.view_y, world_map.px_per_world_y)
 

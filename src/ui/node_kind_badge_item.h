@@ -94,11 +94,6 @@ private:
     Variant variant_ = Other;
 };
 
-// Device pixels of a badge's drawing: its square at the screen's scale, whole pixels up, at
-// least one and at most BADGE_MAX_PIXELS (a larger badge shows its drawing enlarged).
-inline constexpr int BADGE_MAX_PIXELS = 512;
-int badge_pixels(double size, double device_ratio);
-
 // Makes NodeKindBadgeBase and NodeKindBadgeDrawing available to QML under the module Ostrel 1.0.
 void register_node_kind_badge_items();
 

@@ -6,6 +6,8 @@
 
 #include "ui/accessibility_state.h"
 #include "ui/exit_id_text.h"
+#include "ui/marks_plane_item.h"
+#include "ui/round_dot_item.h"
 
 namespace ostrel {
 namespace {
@@ -143,6 +145,8 @@ double WorldMapView::exit_id_low_of(const QString& exit_id) const { return exit_
 void register_world_map_view() {
     qmlRegisterType<WorldMapView>("Ostrel", 1, 0, "WorldMapView");
     register_accessibility_state();
+    register_marks_plane();
+    register_round_dot();
 }
 
 }  // namespace ostrel

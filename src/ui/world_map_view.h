@@ -90,8 +90,8 @@ private:
     bool change_handlers_queued_ = false;
 };
 
-// Makes WorldMapView, and the AccessibilityState that the map's markers read, available to QML
-// under the module Ostrel 1.0.
+// Makes WorldMapView, the plane that holds the map's marks, the round dot of its clusters and
+// the AccessibilityState that its markers read available to QML under the module Ostrel 1.0.
 void register_world_map_view();
 
 }  // namespace ostrel

@@ -304,6 +304,50 @@ TestCase {
         verify(part("map_canvas").clip)
     }
 
+    // A marker takes the pointer on exactly its 28 px touch area (left and top edges in, right
+    // and bottom out) wherever a zoom or a change of the rows puts it; elsewhere the canvas has it.
+    function test_touch_area_follows_zoom_and_rows_data() {
+        return [
+            { tag: "left edge", at: [76, 200], chosen: true },
+            { tag: "bottom right corner", at: [103, 213], chosen: true },
+            { tag: "left of it", at: [75, 200], chosen: false },
+            { tag: "right edge", at: [104, 200], chosen: false },
+            { tag: "above it", at: [90, 185], chosen: false },
+            { tag: "bottom edge", at: [90, 214], chosen: false },
+        ]
+    }
+    function test_touch_area_follows_zoom_and_rows(data) {
+        CallLog.set_map_nodes([{ exit_id: "21", kind: 1, count: 1, x: 0.25, y: 0.5, title: "T", subtitle: "s" }])
+        show_map()
+        map_zoom_in()  // the node moves to (90, 200): touch area [76, 104) x [186, 214)
+        const canvas = part("map_canvas")
+        mouseClick(canvas, data.at[0], data.at[1])
+        compare(calls_of("choose_exit"), data.chosen ? ["choose_exit(21)"] : [])
+        // The row moves to the middle, then a second one comes: each is found at its new place.
+        CallLog.set_map_nodes([{ exit_id: "21", kind: 1, count: 1, x: 0.5, y: 0.5, title: "T", subtitle: "s" }])
+        CallLog.clear()
+        mouseClick(canvas, 90, 200)
+        mouseClick(canvas, 450, 200)
+        compare(calls_of("choose_exit"), ["choose_exit(21)"])
+        CallLog.set_map_nodes([{ exit_id: "21", kind: 1, count: 1, x: 0.5, y: 0.5, title: "T", subtitle: "s" },
+                               { exit_id: "22", kind: 1, count: 1, x: 0.75, y: 0.5, title: "U", subtitle: "u" }])
+        CallLog.clear()
+        mouseClick(canvas, 810, 200)
+        compare(calls_of("choose_exit"), ["choose_exit(22)"])
+    }
+
+    // The dot of a cluster is drawn white at its place at the marker's corner.
+    function test_cluster_dot_pixels() {
+        CallLog.set_map_nodes(nodes())
+        show_map()
+        wait(50)
+        const image = grabImage(stage.contentItem)
+        const dot = in_layer(0, "cluster_dot").item
+        const middle = dot.mapToItem(stage.contentItem, 3, 3)
+        colour(image.pixel(Math.floor(middle.x), Math.floor(middle.y)), "#ffffffff", "dot middle")
+        colour(image.pixel(Math.floor(middle.x) + 1, Math.floor(middle.y) - 1), "#ffffffff", "dot")
+    }
+
     function test_click_chooses_the_exact_exit_unless_busy() {
         CallLog.set_map_nodes(nodes())
         show_map()

@@ -1,5 +1,7 @@
 #include "ui/badge_drawing.h"
 #include "ui/node_kind_badge_item.h"
+#include "ui/round_dot_item.h"
+#include "ui/window_textures.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +18,9 @@ const QColor CLEAR(0, 0, 0, 0);
 
 QColor at(const QImage& image, int x, int y) { return QColor::fromRgba(image.pixel(x, y)); }
 
-// The drawing's pixels: the square at the screen's scale, whole pixels up; a scale below 1
+// A drawing's pixels: the length at the screen's scale, whole pixels up; a scale below 1
 // counts as 1; at least one pixel and no more than 512.
-TEST(BadgeDrawing, PixelsOfABadge) {
+TEST(BadgeDrawing, PixelsOfADrawing) {
     const struct {
         double size, ratio;
         int pixels;
@@ -26,7 +28,7 @@ TEST(BadgeDrawing, PixelsOfABadge) {
         {15, 1, 15}, {15, 1.25, 19}, {20, 1.5, 30}, {14, 0.8, 14}, {0, 2, 1},
         {-3, 1, 1},  {std::nan(""), 1, 1}, {100000, 1, 512}, {std::numeric_limits<double>::infinity(), 1, 512},
     };
-    for (const auto& c : cases) EXPECT_EQ(badge_pixels(c.size, c.ratio), c.pixels) << c.size << " at " << c.ratio;
+    for (const auto& c : cases) EXPECT_EQ(drawing_pixels(c.size, c.ratio), c.pixels) << c.size << " at " << c.ratio;
 }
 
 // The look a badge's inputs give its drawings: outlined, a black shape with white bars and a
@@ -108,6 +110,27 @@ TEST(BadgeDrawing, ShapesAndColours) {
     EXPECT_EQ(at(house, 14, 46), FILL);   // the eave reaches out beyond the wall at x 5
     EXPECT_EQ(at(house, 50, 13), FILL);   // under the apex at y 2.6
     EXPECT_EQ(at(house, 50, 8), CLEAR);
+}
+
+// The round dot fills its image edge to edge in its colour, smoothed at the rim: opaque in the
+// middle, nearly so where the rim touches the image's edges, almost clear in the corners; an
+// ellipse in an oblong image.
+TEST(RoundDot, Drawing) {
+    const QColor white(Qt::white);
+    const QImage dot = draw_round_dot(white, 6, 6);
+    ASSERT_EQ(dot.size(), QSize(6, 6));
+    for (const auto& [x, y] : {std::pair{2, 2}, {3, 3}, {2, 3}, {3, 2}}) EXPECT_EQ(at(dot, x, y), white) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{2, 0}, {0, 3}, {5, 2}, {3, 5}}) {
+        EXPECT_GT(at(dot, x, y).alpha(), 200) << x << "," << y;
+        EXPECT_EQ(at(dot, x, y).red(), at(dot, x, y).alpha()) << "premultiplied white";
+    }
+    for (const auto& [x, y] : {std::pair{0, 0}, {5, 0}, {0, 5}, {5, 5}}) EXPECT_LT(at(dot, x, y).alpha(), 40) << x << "," << y;
+    const QColor amber(0xe3, 0xa0, 0x08);
+    const QImage oval = draw_round_dot(amber, 12, 4);
+    EXPECT_EQ(at(oval, 6, 2), amber);
+    EXPECT_EQ(at(oval, 0, 1).alpha(), at(oval, 11, 2).alpha()) << "symmetric";
+    EXPECT_LT(at(oval, 0, 0).alpha(), 8);
+    EXPECT_LT(at(oval, 11, 3).alpha(), 8);
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+#pragma once
+// The world map's plane of marks: the route dots, the entry marker and the node markers, each a
+// child placed by its own position. It moves with the view, so a pan moves the plane alone.
+//
+// Qt finds the item under the pointer (for every press, move, wheel step, hover and cursor
+// update) by visiting every item of the window that takes input, which for a thousand markers
+// is several thousand items per event, a few milliseconds each time. The plane lets that search
+// pass it by: it reports itself as clipping (to a rectangle no drawing reaches, so nothing is
+// cut off) and as containing only the points where a node marker's touch area lies, computed
+// from the node model's positions kept here in one array. Elsewhere the search skips every
+// marker; over a touch area it looks into the markers as before.
+//
+// MapNodeLayerBase is a node marker's root: a point that the plane it lies on places at its
+// world position times the plane's scale, again whenever the scale changes. A zoom so moves a
+// thousand markers in one loop here rather than through two thousand script bindings.
+
+#include <QAbstractItemModel>
+#include <QPointer>
+#include <QQuickItem>
+
+#include <vector>
+
+namespace ostrel {
+
+class MarksPlane : public QQuickItem {
+    Q_OBJECT
+    // The node model the markers are made from (rows with roles x and y, world fractions).
+    Q_PROPERTY(QAbstractItemModel* nodes READ nodes WRITE set_nodes NOTIFY nodes_changed)
+    // A marker's place on the plane: x × px_per_world_x, y × px_per_world_y.
+    Q_PROPERTY(double px_per_world_x READ px_per_world_x WRITE set_px_per_world_x NOTIFY placement_changed)
+    Q_PROPERTY(double px_per_world_y READ px_per_world_y WRITE set_px_per_world_y NOTIFY placement_changed)
+    // The side of the square touch area centred on each marker's place.
+    Q_PROPERTY(double touch_size READ touch_size WRITE set_touch_size NOTIFY placement_changed)
+
+public:
+    explicit MarksPlane(QQuickItem* parent = nullptr);
+
+    QAbstractItemModel* nodes() const { return nodes_; }
+    void set_nodes(QAbstractItemModel* model);
+    double px_per_world_x() const { return px_per_world_x_; }
+    void set_px_per_world_x(double value);
+    double px_per_world_y() const { return px_per_world_y_; }
+    void set_px_per_world_y(double value);
+    double touch_size() const { return touch_size_; }
+    void set_touch_size(double value);
+
+    // Whether `point` (plane coordinates) lies on a marker's touch area; its left and top
+    // edges are inside, its right and bottom ones not, as for any item.
+    bool contains(const QPointF& point) const override;
+    QRectF clipRect() const override;
+
+signals:
+    void nodes_changed();
+    void placement_changed();
+
+private:
+    struct WorldPoint {
+        double x, y;
+    };
+    // Reads the nodes' positions again on the next search.
+    void forget_places() { places_valid_ = false; }
+    void read_places() const;
+
+    QPointer<QAbstractItemModel> nodes_;
+    double px_per_world_x_ = 0, px_per_world_y_ = 0, touch_size_ = 0;
+    mutable std::vector<WorldPoint> places_;
+    mutable bool places_valid_ = false;
+};
+
+class MapNodeLayerBase : public QQuickItem {
+    Q_OBJECT
+    // The node's world position, fractions of the world map's width and height.
+    Q_PROPERTY(double world_x READ world_x WRITE set_world_x NOTIFY world_position_changed)
+    Q_PROPERTY(double world_y READ world_y WRITE set_world_y NOTIFY world_position_changed)
+
+public:
+    explicit MapNodeLayerBase(QQuickItem* parent = nullptr);
+
+    double world_x() const { return world_x_; }
+    void set_world_x(double value);
+    double world_y() const { return world_y_; }
+    void set_world_y(double value);
+
+signals:
+    void world_position_changed();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
+private:
+    // Moves to the world position on the plane's current scale (nowhere else than the origin
+    // while not on a plane).
+    void place();
+
+    QPointer<MarksPlane> plane_;
+    double world_x_ = 0, world_y_ = 0;
+};
+
+// Makes MarksPlane and MapNodeLayerBase available to QML under the module Ostrel 1.0.
+void register_marks_plane();
+
+}  // namespace ostrel
