@@ -47,9 +47,12 @@ Rectangle {
     readonly property real current_exit_low: view.exit_id_low_of(current_exit_id)
     readonly property real pending_exit_high: view.exit_id_high_of(pending_exit_id)
     readonly property real pending_exit_low: view.exit_id_low_of(pending_exit_id)
-    // Canvas px per world unit; the marks' plane (see WorldMapFormulas.js) is placed by them.
-    readonly property real px_per_world_x: Geometry.px_per_world(view_width, canvas_width)
-    readonly property real px_per_world_y: Geometry.px_per_world(view_height, canvas_height)
+    // Canvas px per world unit across and down; the marks' plane (see WorldMapFormulas.js) is
+    // placed by them. Read from the view itself, so that one view change makes one new value.
+    readonly property size px_per_world: Qt.size(Geometry.px_per_world(view.view_width, view.canvas_width),
+                                                 Geometry.px_per_world(view.view_height, view.canvas_height))
+    readonly property real px_per_world_x: px_per_world.width
+    readonly property real px_per_world_y: px_per_world.height
 
     signal choose_exit(string exit_id)
     signal view_changed(real x, real y, real width, real height, real pixel_width, real pixel_height)
@@ -110,8 +113,7 @@ Rectangle {
             id: marks_plane
             objectName: "marks_plane"
             nodes: world_map.map_nodes
-            px_per_world_x: world_map.px_per_world_x
-            px_per_world_y: world_map.px_per_world_y
+            px_per_world: world_map.px_per_world
             touch_size: Geometry.NODE_TOUCH_SIZE
             x: Geometry.plane_origin(world_map.view_x, world_map.px_per_world_x)
             y: Geometry.plane_origin(world_map.view_y, world_map.px_per_world_y)

@@ -14,6 +14,10 @@ constexpr double UNBOUNDED = 1e7;
 
 MarksPlane::MarksPlane(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemClipsChildrenToShape, true); }
 
+MarksPlane::~MarksPlane() {
+    for (MapNodeLayerBase* layer : layers_) layer->plane_ = nullptr;
+}
+
 void MarksPlane::set_nodes(QAbstractItemModel* model) {
     if (model == nodes_) return;
     if (nodes_) disconnect(nodes_, nullptr, this, nullptr);
@@ -31,12 +35,28 @@ void MarksPlane::set_nodes(QAbstractItemModel* model) {
     emit nodes_changed();
 }
 
-void MarksPlane::set_px_per_world_x(double value) {
-    if (assign(px_per_world_x_, value)) emit placement_changed();
+void MarksPlane::set_px_per_world(const QSizeF& value) {
+    if (!assign(px_per_world_, value)) return;
+    place_layers();
+    emit placement_changed();
 }
 
-void MarksPlane::set_px_per_world_y(double value) {
-    if (assign(px_per_world_y_, value)) emit placement_changed();
+// One loop over the layers, rather than one signal connection each: a zoom moves a thousand.
+void MarksPlane::place_layers() {
+    for (MapNodeLayerBase* layer : layers_) layer->place();
+}
+
+void MarksPlane::add_layer(MapNodeLayerBase* layer) {
+    layer->plane_slot_ = layers_.size();
+    layers_.push_back(layer);
+}
+
+// The last layer takes the leaving one's slot.
+void MarksPlane::remove_layer(MapNodeLayerBase* layer) {
+    MapNodeLayerBase* last = layers_.back();
+    layers_[layer->plane_slot_] = last;
+    last->plane_slot_ = layer->plane_slot_;
+    layers_.pop_back();
 }
 
 void MarksPlane::set_touch_size(double value) {
@@ -64,8 +84,8 @@ bool MarksPlane::contains(const QPointF& point) const {
     const double half = touch_size_ / 2;
     for (const WorldPoint& place : places_) {
         // The product that places the markers (MapNodeLayerBase::place), to the same bit.
-        const double dx = point.x() - place.x * px_per_world_x_;
-        const double dy = point.y() - place.y * px_per_world_y_;
+        const double dx = point.x() - place.x * px_per_world_.width();
+        const double dy = point.y() - place.y * px_per_world_.height();
         if (dx >= -half && dy >= -half && dx < half && dy < half) return true;
     }
     return false;
@@ -74,6 +94,14 @@ bool MarksPlane::contains(const QPointF& point) const {
 QRectF MarksPlane::clipRect() const { return QRectF(-UNBOUNDED, -UNBOUNDED, 2 * UNBOUNDED, 2 * UNBOUNDED); }
 
 MapNodeLayerBase::MapNodeLayerBase(QQuickItem* parent) : QQuickItem(parent) {}
+
+// QQuickItem's own destructor leaves the parent without telling this class.
+MapNodeLayerBase::~MapNodeLayerBase() { leave_plane(); }
+
+void MapNodeLayerBase::leave_plane() {
+    if (plane_ != nullptr) plane_->remove_layer(this);
+    plane_ = nullptr;
+}
 
 void MapNodeLayerBase::set_world_x(double value) {
     if (!assign(world_x_, value)) return;
@@ -89,17 +117,18 @@ void MapNodeLayerBase::set_world_y(double value) {
 
 void MapNodeLayerBase::itemChange(ItemChange change, const ItemChangeData& value) {
     if (change == ItemParentHasChanged) {
-        if (plane_) disconnect(plane_, nullptr, this, nullptr);
+        leave_plane();
         plane_ = qobject_cast<MarksPlane*>(value.item);
-        if (plane_) connect(plane_, &MarksPlane::placement_changed, this, &MapNodeLayerBase::place);
+        if (plane_ != nullptr) plane_->add_layer(this);
         place();
     }
     QQuickItem::itemChange(change, value);
 }
 
 void MapNodeLayerBase::place() {
-    if (!plane_) return;
-    setPosition(QPointF(world_x_ * plane_->px_per_world_x(), world_y_ * plane_->px_per_world_y()));
+    if (plane_ == nullptr) return;
+    const QSizeF scale = plane_->px_per_world();
+    setPosition(QPointF(world_x_ * scale.width(), world_y_ * scale.height()));
 }
 
 void register_marks_plane() {

@@ -22,25 +22,26 @@
 
 namespace ostrel {
 
+class MapNodeLayerBase;
+
 class MarksPlane : public QQuickItem {
     Q_OBJECT
     // The node model the markers are made from (rows with roles x and y, world fractions).
     Q_PROPERTY(QAbstractItemModel* nodes READ nodes WRITE set_nodes NOTIFY nodes_changed)
-    // A marker's place on the plane: x × px_per_world_x, y × px_per_world_y.
-    Q_PROPERTY(double px_per_world_x READ px_per_world_x WRITE set_px_per_world_x NOTIFY placement_changed)
-    Q_PROPERTY(double px_per_world_y READ px_per_world_y WRITE set_px_per_world_y NOTIFY placement_changed)
+    // The plane's scale, px per world unit across and down: a marker lies at its world x and y
+    // times these. One value, so that a zoom, which changes both, places the markers once.
+    Q_PROPERTY(QSizeF px_per_world READ px_per_world WRITE set_px_per_world NOTIFY placement_changed)
     // The side of the square touch area centred on each marker's place.
     Q_PROPERTY(double touch_size READ touch_size WRITE set_touch_size NOTIFY placement_changed)
 
 public:
     explicit MarksPlane(QQuickItem* parent = nullptr);
+    ~MarksPlane() override;
 
     QAbstractItemModel* nodes() const { return nodes_; }
     void set_nodes(QAbstractItemModel* model);
-    double px_per_world_x() const { return px_per_world_x_; }
-    void set_px_per_world_x(double value);
-    double px_per_world_y() const { return px_per_world_y_; }
-    void set_px_per_world_y(double value);
+    QSizeF px_per_world() const { return px_per_world_; }
+    void set_px_per_world(const QSizeF& value);
     double touch_size() const { return touch_size_; }
     void set_touch_size(double value);
 
@@ -49,11 +50,17 @@ public:
     bool contains(const QPointF& point) const override;
     QRectF clipRect() const override;
 
+    // The node layers lying on the plane, placed again whenever its scale changes.
+    void add_layer(MapNodeLayerBase* layer);
+    void remove_layer(MapNodeLayerBase* layer);
+
 signals:
     void nodes_changed();
     void placement_changed();
 
 private:
+    void place_layers();
+
     struct WorldPoint {
         double x, y;
     };
@@ -62,9 +69,11 @@ private:
     void read_places() const;
 
     QPointer<QAbstractItemModel> nodes_;
-    double px_per_world_x_ = 0, px_per_world_y_ = 0, touch_size_ = 0;
+    QSizeF px_per_world_{0, 0};
+    double touch_size_ = 0;
     mutable std::vector<WorldPoint> places_;
     mutable bool places_valid_ = false;
+    std::vector<MapNodeLayerBase*> layers_;
 };
 
 class MapNodeLayerBase : public QQuickItem {
@@ -75,6 +84,7 @@ class MapNodeLayerBase : public QQuickItem {
 
 public:
     explicit MapNodeLayerBase(QQuickItem* parent = nullptr);
+    ~MapNodeLayerBase() override;
 
     double world_x() const { return world_x_; }
     void set_world_x(double value);
@@ -88,11 +98,14 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
-    // Moves to the world position on the plane's current scale (nowhere else than the origin
-    // while not on a plane).
+    friend class MarksPlane;
+    // Moves to the world position on the plane's current scale (stays where it is while not
+    // on a plane).
     void place();
+    void leave_plane();
 
-    QPointer<MarksPlane> plane_;
+    MarksPlane* plane_ = nullptr;
+    std::size_t plane_slot_ = 0;  // where the plane keeps this layer
     double world_x_ = 0, world_y_ = 0;
 };
 
