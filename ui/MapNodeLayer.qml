@@ -50,45 +50,51 @@ MapNodeLayerBase {
 
     // The four drawn parts take no input: disabled, they are left out of the search for the
     // item under the pointer, which would otherwise map every pointer event into every part of
-    // every marker (a thousand markers made each wheel step cost ~20 ms).
+    // every marker. Their z keeps them in the order of drawing, below the touch area, whenever
+    // each is made.
 
-    Loader {
+    ConditionalPart {
         objectName: "current_exit_ring"
-        enabled: false
         active: Conditions.current_exit_highlight_shown(node_layer.is_current)
-        sourceComponent: CurrentExitRing {}
+        CurrentExitRing {
+            enabled: false
+            z: 1
+        }
     }
 
-    Loader {
+    ConditionalPart {
         objectName: "map_node_marker"
-        enabled: false
         active: Conditions.map_node_marker_shown(node_layer.is_pending)
-        x: Geometry.centred(0, node_layer.marker_size)
-        y: Geometry.centred(0, node_layer.marker_size)
-        sourceComponent: MapNodeMarker {
+        MapNodeMarker {
+            enabled: false
+            z: 2
+            x: Geometry.centred(0, node_layer.marker_size)
+            y: Geometry.centred(0, node_layer.marker_size)
             kind: node_layer.item.kind
             size: node_layer.marker_size
         }
     }
 
-    Loader {
+    ConditionalPart {
         objectName: "pending_node_marker"
-        enabled: false
         active: Conditions.pending_node_marker_shown(node_layer.is_pending)
-        x: Geometry.centred(0, node_layer.marker_size)
-        y: Geometry.centred(0, node_layer.marker_size)
-        sourceComponent: MapNodeMarker {
+        MapNodeMarker {
+            enabled: false
+            z: 3
+            x: Geometry.centred(0, node_layer.marker_size)
+            y: Geometry.centred(0, node_layer.marker_size)
             kind: node_layer.item.kind
             size: node_layer.marker_size
             pending: true
         }
     }
 
-    Loader {
+    ConditionalPart {
         objectName: "cluster_dot"
-        enabled: false
         active: Conditions.cluster_dot_shown(node_layer.item.count, node_layer.is_current)
-        sourceComponent: ClusterDot {
+        ClusterDot {
+            enabled: false
+            z: 4
             marker_size: node_layer.marker_size
         }
     }
@@ -96,6 +102,7 @@ MapNodeLayerBase {
     MouseArea {
         id: touch
         objectName: "map_node_touch"
+        z: 5
         x: -Geometry.NODE_TOUCH_SIZE / 2
         y: -Geometry.NODE_TOUCH_SIZE / 2
         width: Geometry.NODE_TOUCH_SIZE

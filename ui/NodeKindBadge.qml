@@ -12,28 +12,28 @@ NodeKindBadgeBase {
     glyph_color: Theme.badge_glyph
     cutout_color: Theme.badge_cutout
 
-    Loader {
+    ConditionalPart {
         objectName: "residential_variant"
         active: Conditions.residential_variant_shown(badge.kind)
-        sourceComponent: NodeKindBadgeDrawing {
+        NodeKindBadgeDrawing {
             host: badge
             variant: NodeKindBadgeDrawing.Residential
         }
     }
 
-    Loader {
+    ConditionalPart {
         objectName: "datacenter_variant"
         active: Conditions.datacenter_variant_shown(badge.kind)
-        sourceComponent: NodeKindBadgeDrawing {
+        NodeKindBadgeDrawing {
             host: badge
             variant: NodeKindBadgeDrawing.Datacenter
         }
     }
 
-    Loader {
+    ConditionalPart {
         objectName: "other_kind_variant"
         active: Conditions.other_kind_variant_shown(badge.kind)
-        sourceComponent: NodeKindBadgeDrawing {
+        NodeKindBadgeDrawing {
             host: badge
             variant: NodeKindBadgeDrawing.Other
         }

@@ -192,9 +192,7 @@ int main(int argc, char** argv) {
     MainWindow facade;
     QQmlEngine::setObjectOwnership(&facade, QQmlEngine::CppOwnership);
     qmlRegisterSingletonInstance("Ostrel", 1, 0, "MainWindow", &facade);
-    register_map_image_item();
-    register_world_map_view();
-    register_node_kind_badge_items();
+    register_ui_types();
     CommandQueue queue = make_command_queue();
     install_handlers(facade, queue.sender);
 

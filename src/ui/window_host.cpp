@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "ui/conditional_part.h"
 #include "ui/flag_image_provider.h"
 #include "ui/icon_font.h"
 #include "ui/main_window.h"
@@ -50,6 +51,13 @@ void add_image_providers(QQmlEngine& engine) {
     engine.addImageProvider(QLatin1String(FLAG_PROVIDER_NAME), new FlagImageProvider);
 }
 
+void register_ui_types() {
+    register_map_image_item();
+    register_world_map_view();
+    register_node_kind_badge_items();
+    register_conditional_part();
+}
+
 Result<MainWindow*> create_main_window() {
     WindowHost& h = host();
     if (h.facade) return h.facade.get();
@@ -57,9 +65,7 @@ Result<MainWindow*> create_main_window() {
     auto facade = std::make_unique<MainWindow>();
     QQmlEngine::setObjectOwnership(facade.get(), QQmlEngine::CppOwnership);
     qmlRegisterSingletonInstance("Ostrel", 1, 0, "MainWindow", facade.get());
-    register_map_image_item();
-    register_world_map_view();
-    register_node_kind_badge_items();
+    register_ui_types();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QString::fromLatin1(QML_IMPORT_ROOT));

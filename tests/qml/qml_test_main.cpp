@@ -105,9 +105,7 @@ public slots:
         ostrel::register_embedded_fonts();
         qmlRegisterSingletonInstance("Ostrel", 1, 0, "MainWindow", &window_);
         qmlRegisterSingletonInstance("OstrelTest", 1, 0, "CallLog", &log_);
-        ostrel::register_map_image_item();
-        ostrel::register_world_map_view();
-        ostrel::register_node_kind_badge_items();
+        ostrel::register_ui_types();
     }
 
 private:

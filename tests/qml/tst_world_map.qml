@@ -222,7 +222,7 @@ TestCase {
         compare(on_canvas(node_layer(0)), [450, 200])
         verify(!in_layer(0, "current_exit_ring").item)
         const marker = in_layer(0, "map_node_marker")
-        compare([marker.x, marker.y, marker.item.width], [-7.5, -7.5, 15])
+        compare([marker.item.x, marker.item.y, marker.item.width], [-7.5, -7.5, 15])
         verify(marker.item.outlined)
         compare(marker.item.kind, 1)
         const dot = in_layer(0, "cluster_dot").item
