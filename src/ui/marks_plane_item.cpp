@@ -30,6 +30,7 @@ void MarksPlane::set_nodes(QAbstractItemModel* model) {
         connect(nodes_, &QAbstractItemModel::rowsRemoved, this, &MarksPlane::forget_places);
         connect(nodes_, &QAbstractItemModel::rowsMoved, this, &MarksPlane::forget_places);
         connect(nodes_, &QAbstractItemModel::dataChanged, this, &MarksPlane::forget_places);
+        connect(nodes_, &QObject::destroyed, this, &MarksPlane::forget_places);
     }
     forget_places();
     emit nodes_changed();

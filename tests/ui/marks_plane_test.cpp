@@ -65,6 +65,13 @@ TEST(MarksPlane, ContainsTheTouchAreasOfItsNodes) {
     nodes.clear();  // reset
     EXPECT_FALSE(plane.contains(QPointF(80, 40)));
     EXPECT_FALSE(plane.contains(QPointF(720, 360)));
+
+    auto gone = std::make_unique<Nodes>();
+    gone->add(0.5, 0.5);
+    plane.set_nodes(gone.get());
+    EXPECT_TRUE(plane.contains(QPointF(400, 200)));
+    gone.reset();  // the model goes: so do its nodes
+    EXPECT_FALSE(plane.contains(QPointF(400, 200)));
 }
 
 std::unique_ptr<MapNodeLayerBase> layer_at(QQuickItem* parent, double x, double y) {
