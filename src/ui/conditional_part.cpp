@@ -2,7 +2,7 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QtQml>
+#include <QQmlInfo>
 
 namespace ostrel {
 

@@ -95,11 +95,10 @@ QSGNode* NodeKindBadgeDrawing::updatePaintNode(QSGNode* old_node, UpdatePaintNod
         return nullptr;
     }
     static constexpr BadgeVariant VARIANTS[] = {BadgeVariant::Residential, BadgeVariant::Datacenter, BadgeVariant::Other};
-    static constexpr DrawingShape SHAPES[] = {RESIDENTIAL_BADGE_SHAPE, DATACENTER_BADGE_SHAPE, OTHER_BADGE_SHAPE};
     const int pixels = drawing_pixels(badge_->size(), window()->effectiveDevicePixelRatio());
     const BadgeLook look = badge_->look(VARIANTS[variant_]);
-    const DrawingKey key{SHAPES[variant_], look.fill.rgba(), look.inner.rgba(), look.outline.rgba(), look.stroke, pixels,
-                         pixels};
+    const DrawingKey key{DrawingKind::NodeKindBadge, static_cast<int>(look.variant), look.fill.rgba(), look.inner.rgba(),
+                         look.outline.rgba(), look.stroke, pixels, pixels};
     QSGTexture* texture = textures->texture(window(), key, [&] { return draw_badge(look, pixels); });
     return drawing_node(*this, old_node, texture);
 }

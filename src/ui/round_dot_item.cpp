@@ -50,7 +50,7 @@ QSGNode* RoundDot::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*) {
     const int pixels_x = drawing_pixels(width(), ratio);
     const int pixels_y = drawing_pixels(height(), ratio);
     const QColor colour = color_;
-    const DrawingKey key{ROUND_DOT_SHAPE, colour.rgba(), 0, 0, 0, pixels_x, pixels_y};
+    const DrawingKey key{DrawingKind::RoundDot, 0, colour.rgba(), 0, 0, 0, pixels_x, pixels_y};
     QSGTexture* texture =
         textures->texture(window(), key, [&] { return draw_round_dot(colour, pixels_x, pixels_y); });
     return drawing_node(*this, old_node, texture);

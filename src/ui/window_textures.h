@@ -19,19 +19,21 @@ class QSGTexture;
 
 namespace ostrel {
 
-// What a drawing depends on: its shape, up to three colours, a stroke width and its pixels.
+// Kinds of drawing kept here, one per drawing function.
+enum class DrawingKind { NodeKindBadge, RoundDot };
+
+// What a drawing depends on: its kind and, within it, its variant (a badge's shape), up to three
+// colours, a stroke width and its pixels.
 struct DrawingKey {
-    int shape = 0;
+    DrawingKind kind = DrawingKind::NodeKindBadge;
+    int variant = 0;
     QRgb colour_a = 0, colour_b = 0, colour_c = 0;
     double stroke = 0;
     int width = 0, height = 0;
 
-    auto tied() const { return std::tie(shape, colour_a, colour_b, colour_c, stroke, width, height); }
+    auto tied() const { return std::tie(kind, variant, colour_a, colour_b, colour_c, stroke, width, height); }
     bool operator<(const DrawingKey& other) const { return tied() < other.tied(); }
 };
-
-// Shapes of DrawingKey, one per kind of drawing.
-enum DrawingShape { RESIDENTIAL_BADGE_SHAPE, DATACENTER_BADGE_SHAPE, OTHER_BADGE_SHAPE, ROUND_DOT_SHAPE };
 
 class WindowTextures : public QObject {
 public:
