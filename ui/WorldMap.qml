@@ -115,6 +115,10 @@ Rectangle {
             nodes: world_map.map_nodes
             px_per_world: world_map.px_per_world
             touch_size: Geometry.NODE_TOUCH_SIZE
+            // Markers the canvas cannot show are hidden, except while assistive technology reads
+            // the window: it names every marker.
+            shown_area: AccessibilityState.active ? Qt.rect(0, 0, 0, 0)
+                                                  : Geometry.marks_shown_area(canvas.width, canvas.height)
             x: Geometry.plane_origin(world_map.view_x, world_map.px_per_world_x)
             y: Geometry.plane_origin(world_map.view_y, world_map.px_per_world_y)
 

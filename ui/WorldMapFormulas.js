@@ -16,6 +16,8 @@ var NODE_TOUCH_SIZE = 28
 var CLUSTER_DOT_SIZE = 6
 var ROUTE_DOT_SIZE = 3
 var ENTRY_MARKER_SIZE = 12
+// How far a node marker's drawing reaches from its place: half its widest part, the ring.
+var NODE_MARK_REACH = CURRENT_EXIT_RING_SIZE / 2
 
 function canvas_x(world_x, view_x, view_width, canvas_width) {
     return canvas_width * (world_x - view_x) / view_width
@@ -34,6 +36,12 @@ function px_per_world(view_length, canvas_length) {
 
 function plane_origin(view_start, px_per_world) {
     return -view_start * px_per_world
+}
+
+// Where node markers are shown, in canvas px: wherever their drawing reaches the canvas.
+function marks_shown_area(canvas_width, canvas_height) {
+    return Qt.rect(-NODE_MARK_REACH, -NODE_MARK_REACH, canvas_width + 2 * NODE_MARK_REACH,
+                   canvas_height + 2 * NODE_MARK_REACH)
 }
 
 // A world length along one axis of the view, in canvas px.

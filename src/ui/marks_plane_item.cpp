@@ -9,6 +9,8 @@ namespace {
 
 // The clip reported to the scene graph: far beyond any canvas, so it cuts nothing off.
 constexpr double UNBOUNDED = 1e7;
+// Where hidden node layers wait: beyond any canvas, inside the reported clip.
+constexpr double PARKED = 1e6;
 
 }  // namespace
 
@@ -39,6 +41,7 @@ void MarksPlane::set_nodes(QAbstractItemModel* model) {
 void MarksPlane::set_px_per_world(const QSizeF& value) {
     if (!assign(px_per_world_, value)) return;
     place_layers();
+    show_or_hide_later();
     emit placement_changed();
 }
 
@@ -47,9 +50,50 @@ void MarksPlane::place_layers() {
     for (MapNodeLayerBase* layer : layers_) layer->place();
 }
 
+QPointF MarksPlane::place_of(double world_x, double world_y) const {
+    return {world_x * px_per_world_.width(), world_y * px_per_world_.height()};
+}
+
+bool MarksPlane::in_shown_area(QPointF place) const {
+    return shown_area_.isEmpty() || shown_area_.contains(place + position());
+}
+
+void MarksPlane::show_or_hide(MapNodeLayerBase* layer) {
+    const QPointF place = place_of(layer->world_x_, layer->world_y_);
+    const bool shown = in_shown_area(place);
+    if (shown) layer->setPosition(place);
+    layer->set_shown(shown);
+}
+
+// The view's values (scale, the plane's position, the area) change one after another; the
+// decision waits for the last of them.
+void MarksPlane::show_or_hide_later() { polish(); }
+
+void MarksPlane::updatePolish() {
+    for (MapNodeLayerBase* layer : layers_) show_or_hide(layer);
+}
+
+void MarksPlane::geometryChange(const QRectF& new_geometry, const QRectF& old_geometry) {
+    QQuickItem::geometryChange(new_geometry, old_geometry);
+    if (new_geometry.topLeft() != old_geometry.topLeft()) show_or_hide_later();
+}
+
+// Polishing needs a window; one that comes may find layers to hide.
+void MarksPlane::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange) show_or_hide_later();
+}
+
+void MarksPlane::set_shown_area(const QRectF& value) {
+    if (!assign(shown_area_, value)) return;
+    show_or_hide_later();
+    emit placement_changed();
+}
+
 void MarksPlane::add_layer(MapNodeLayerBase* layer) {
     layer->plane_slot_ = layers_.size();
     layers_.push_back(layer);
+    show_or_hide(layer);
 }
 
 // The last layer takes the leaving one's slot.
@@ -105,14 +149,15 @@ void MapNodeLayerBase::leave_plane() {
 }
 
 void MapNodeLayerBase::set_world_x(double value) {
-    if (!assign(world_x_, value)) return;
-    place();
-    emit world_position_changed();
+    if (assign(world_x_, value)) world_position_set();
 }
 
 void MapNodeLayerBase::set_world_y(double value) {
-    if (!assign(world_y_, value)) return;
-    place();
+    if (assign(world_y_, value)) world_position_set();
+}
+
+void MapNodeLayerBase::world_position_set() {
+    if (plane_ != nullptr) plane_->show_or_hide(this);
     emit world_position_changed();
 }
 
@@ -121,15 +166,23 @@ void MapNodeLayerBase::itemChange(ItemChange change, const ItemChangeData& value
         leave_plane();
         plane_ = qobject_cast<MarksPlane*>(value.item);
         if (plane_ != nullptr) plane_->add_layer(this);
-        place();
+        else set_shown(true);
     }
     QQuickItem::itemChange(change, value);
 }
 
 void MapNodeLayerBase::place() {
-    if (plane_ == nullptr) return;
-    const QSizeF scale = plane_->px_per_world();
-    setPosition(QPointF(world_x_ * scale.width(), world_y_ * scale.height()));
+    if (plane_ != nullptr && shown_) setPosition(plane_->place_of(world_x_, world_y_));
+}
+
+// Hidden by being transparent and parked far off the canvas rather than by `visible`: hiding
+// one of a thousand siblings that way makes the scene graph rebuild the plane's whole list of
+// children, while a transparent item's drawing merely leaves the renderer. Parked, it is
+// under no pointer.
+void MapNodeLayerBase::set_shown(bool shown) {
+    if (!assign(shown_, shown)) return;
+    setOpacity(shown ? 1.0 : 0.0);
+    if (!shown) setPosition(QPointF(-PARKED, -PARKED));
 }
 
 void register_marks_plane() {

@@ -13,6 +13,12 @@
 // MapNodeLayerBase is a node marker's root: a point that the plane it lies on places at its
 // world position times the plane's scale, again whenever the scale changes. A zoom so moves a
 // thousand markers in one loop here rather than through two thousand script bindings.
+//
+// Markers whose place lies outside the plane's shown area (the canvas and a margin) are hidden,
+// transparent and parked far off the canvas: zoomed in, most of a thousand markers are beyond
+// the canvas, and a hidden one costs a zoom nothing, neither here nor on the render thread. Which markers are shown is decided once
+// before each frame, after the view's values have all changed; a shown marker is always at its
+// place, a hidden one is placed again when it is shown.
 
 #include <QAbstractItemModel>
 #include <QPointer>
@@ -33,6 +39,9 @@ class MarksPlane : public QQuickItem {
     Q_PROPERTY(QSizeF px_per_world READ px_per_world WRITE set_px_per_world NOTIFY placement_changed)
     // The side of the square touch area centred on each marker's place.
     Q_PROPERTY(double touch_size READ touch_size WRITE set_touch_size NOTIFY placement_changed)
+    // Where node markers are shown, in the parent's coordinates: a layer whose place lies
+    // outside it is hidden. An empty area shows every layer.
+    Q_PROPERTY(QRectF shown_area READ shown_area WRITE set_shown_area NOTIFY placement_changed)
 
 public:
     explicit MarksPlane(QQuickItem* parent = nullptr);
@@ -44,6 +53,8 @@ public:
     void set_px_per_world(const QSizeF& value);
     double touch_size() const { return touch_size_; }
     void set_touch_size(double value);
+    QRectF shown_area() const { return shown_area_; }
+    void set_shown_area(const QRectF& value);
 
     // Whether `point` (plane coordinates) lies on a marker's touch area; its left and top
     // edges are inside, its right and bottom ones not, as for any item.
@@ -58,8 +69,21 @@ signals:
     void nodes_changed();
     void placement_changed();
 
+protected:
+    void geometryChange(const QRectF& new_geometry, const QRectF& old_geometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void updatePolish() override;
+
 private:
+    friend class MapNodeLayerBase;
     void place_layers();
+    // The plane position of a world position, on the current scale.
+    QPointF place_of(double world_x, double world_y) const;
+    bool in_shown_area(QPointF place) const;
+    // Shows or hides `layer` by its place, placing it when shown.
+    void show_or_hide(MapNodeLayerBase* layer);
+    // Decides again which layers are shown, before the next frame.
+    void show_or_hide_later();
 
     struct WorldPoint {
         double x, y;
@@ -71,6 +95,7 @@ private:
     QPointer<QAbstractItemModel> nodes_;
     QSizeF px_per_world_{0, 0};
     double touch_size_ = 0;
+    QRectF shown_area_;
     mutable std::vector<WorldPoint> places_;
     mutable bool places_valid_ = false;
     std::vector<MapNodeLayerBase*> layers_;
@@ -100,11 +125,14 @@ protected:
 private:
     friend class MarksPlane;
     // Moves to the world position on the plane's current scale (stays where it is while not
-    // on a plane).
+    // on a plane or hidden by it).
     void place();
+    void set_shown(bool shown);
     void leave_plane();
+    void world_position_set();
 
     MarksPlane* plane_ = nullptr;
+    bool shown_ = true;  // not hidden by the plane
     std::size_t plane_slot_ = 0;  // where the plane keeps this layer
     double world_x_ = 0, world_y_ = 0;
 };

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <set>
 
 #include "support/app_process.h"
 #include "support/window_driver.h"
@@ -24,11 +25,13 @@ namespace fs = std::filesystem;
 
 std::string env(const char* name) { return test::env_text(name); }
 
-// A marker as the window shows it: its exit id, its place in the window, its texts.
+// A marker as the window shows it: its exit id, its place in the window, its texts, and
+// whether it is shown (markers whose drawing cannot reach the canvas are hidden).
 struct Node {
     std::string id;
     double x = 0, y = 0;
     std::string title, subtitle;
+    bool shown = true;
 };
 
 struct Point {
@@ -43,6 +46,8 @@ constexpr double CLEAR_OF_MARKERS = 34;
 // The zoom button bar: 44 px wide and 132 high, 10 px from the canvas's top and right edges.
 constexpr double ZOOM_BAR_REACH_X = 44 + 10 + 14;
 constexpr double ZOOM_BAR_REACH_Y = 10 + 134 + 14;
+// How far a marker's drawing reaches from its place: half the current exit's 32 px ring.
+constexpr double MARK_REACH = 16;
 
 class MapRoad : public ::testing::Test {
 protected:
@@ -98,17 +103,33 @@ protected:
         return inside && !under_bar;
     }
 
+    // Whether a marker at `p` could draw on the canvas.
+    bool within_reach(Point p) {
+        const auto c = canvas();
+        return p.x >= c.x - MARK_REACH && p.x <= c.x + c.width + MARK_REACH && p.y >= c.y - MARK_REACH &&
+               p.y <= c.y + c.height + MARK_REACH;
+    }
+
     std::vector<Node> nodes() {
         std::vector<Node> out;
-        for (const auto& b : window.all("map_node_layer", "item.exit_id item.title item.subtitle")) {
-            if (b.values.size() == 3) out.push_back({b.values[0], b.x, b.y, b.values[1], b.values[2]});
+        for (const auto& b : window.all("map_node_layer", "item.exit_id item.title item.subtitle opacity")) {
+            if (b.values.size() == 4) out.push_back({b.values[0], b.x, b.y, b.values[1], b.values[2], b.values[3] == "1"});
         }
         return out;
     }
 
+    std::set<std::string> ids() {
+        std::set<std::string> out;
+        for (const Node& n : nodes()) out.insert(n.id);
+        return out;
+    }
+
+    // The places of the markers shown.
     std::map<std::string, Point> places() {
         std::map<std::string, Point> out;
-        for (const Node& n : nodes()) out[n.id] = {n.x, n.y};
+        for (const Node& n : nodes()) {
+            if (n.shown) out[n.id] = {n.x, n.y};
+        }
         return out;
     }
 
@@ -205,10 +226,12 @@ TEST_F(MapRoad, HoverWheelDragAndClickThroughTheWindow) {
     EXPECT_GT(compared, 0) << "no marker far from the pointer kept its place in the clustering";
 
     // Two more steps (2x), then drag the bare canvas 60 px towards the side the view has room on:
-    // every marker follows the pointer by exactly that much.
+    // every marker follows the pointer by exactly that much, and those that cross the canvas's
+    // edge on the way come or go.
     ASSERT_TRUE(wheel_in_to("1.6" + times));
     ASSERT_TRUE(wheel_in_to("2" + times));
     const auto before_drag = settled_places();
+    const auto clusters = ids();
     const auto view = window.all("map_node_layer", "map.view_x map.view_width");
     ASSERT_FALSE(view.empty());
     const double view_x = std::stod(view.front().values.at(0));
@@ -221,12 +244,23 @@ TEST_F(MapRoad, HoverWheelDragAndClickThroughTheWindow) {
     for (int step = 1; step <= 6; ++step) ASSERT_EQ(window.move_to(press->x + dx * step / 6, press->y), 0);
     ASSERT_EQ(test::WindowDriver::xdotool("mouseup 1"), 0);
     const auto after_drag = settled_places();
-    ASSERT_EQ(after_drag.size(), before_drag.size()) << "a drag re-clustered the markers";
+    ASSERT_EQ(ids(), clusters) << "a drag re-clustered the markers";
+    int followed = 0;
     for (const auto& [id, was] : before_drag) {
-        ASSERT_TRUE(after_drag.count(id)) << "marker " << id;
+        if (!after_drag.count(id)) {
+            EXPECT_FALSE(within_reach({was.x + dx, was.y})) << "marker " << id << " hidden within reach";
+            continue;
+        }
         EXPECT_NEAR(after_drag.at(id).x - was.x, dx, 1.0) << "marker " << id;
         EXPECT_NEAR(after_drag.at(id).y - was.y, 0, 1.0) << "marker " << id;
+        ++followed;
     }
+    for (const auto& [id, now] : after_drag) {
+        if (!before_drag.count(id)) {
+            EXPECT_FALSE(within_reach({now.x - dx, now.y})) << "marker " << id << " was hidden";
+        }
+    }
+    EXPECT_GT(followed, 0);
     EXPECT_EQ(zoom_text(), "2" + times) << "a drag changed the zoom";
 
     // Click: the marker's exit reaches the window's choose_exit, exactly.

@@ -304,6 +304,44 @@ TestCase {
         verify(part("map_canvas").clip)
     }
 
+    // Before the next frame, markers whose drawing cannot reach the canvas are hidden (drawn
+    // nowhere, under no pointer); one whose widest part, the current exit's 32 px ring, still
+    // reaches it stays. A pan that brings one back shows it at its place. While assistive
+    // technology reads the window every marker stays, so that it can name them all.
+    function test_markers_beyond_the_canvas_are_hidden() {
+        Accessibility.set_active(false)
+        CallLog.set_map_nodes(nodes())
+        show_map()
+        map_zoom_in()
+        map_zoom_in()  // Paris at -126 px across, Tokyo at 1026
+        const m = map()
+        const world_x = (canvas_x) => m.view_x + canvas_x * m.view_width / m.canvas_width
+        CallLog.set_map_nodes(nodes().concat([
+            { exit_id: "40", kind: 1, count: 1, x: world_x(-15.5), y: 0.5, title: "A", subtitle: "a" },
+            { exit_id: "41", kind: 1, count: 1, x: world_x(-16.5), y: 0.5, title: "B", subtitle: "b" }]))
+        const shown = () => [0, 1, 2, 3, 4].map(i => node_layer(i).opacity === 1)
+        const after_a_frame = (expected) => {
+            tryVerify(() => String(shown()) === String(expected), 1000)
+            compare(shown(), expected)
+        }
+        after_a_frame([true, false, false, true, false])
+        fuzzyCompare(on_canvas(node_layer(3))[0], -15.5, 1e-3)
+
+        const canvas = part("map_canvas")
+        mousePress(canvas, 100, 200)
+        mouseMove(canvas, 400, 200)  // Paris to 174 px, the two beside the edge to 284 and 283
+        after_a_frame([true, true, false, true, true])
+        fuzzyCompare(on_canvas(node_layer(1))[0], 174, 1e-3)
+        fuzzyCompare(on_canvas(node_layer(4))[0], 283.5, 1e-3)
+        mouseRelease(canvas, 400, 200)
+
+        Accessibility.set_active(true)
+        after_a_frame([true, true, true, true, true])
+        fuzzyCompare(on_canvas(node_layer(2))[0], 1026 + 300, 1e-3)
+        Accessibility.set_active(false)
+        after_a_frame([true, true, false, true, true])
+    }
+
     // A marker takes the pointer on exactly its 28 px touch area (left and top edges in, right
     // and bottom out) wherever a zoom or a change of the rows puts it; elsewhere the canvas has it.
     function test_touch_area_follows_zoom_and_rows_data() {

@@ -117,5 +117,65 @@ TEST(MarksPlane, PlacesTheLayersOnIt) {
     EXPECT_EQ(a->position(), QPointF(2.5, 5));
 }
 
+// The plane's decision, which the window runs before each frame, run here at once.
+class PolishedPlane : public MarksPlane {
+public:
+    void before_frame() { updatePolish(); }
+};
+
+bool shown(const MapNodeLayerBase& layer) { return layer.opacity() == 1.0; }
+
+// Layers whose place lies in the shown area (edges included) are shown at their place; the
+// others are transparent and lie outside the area. A layer that joins or moves is decided at
+// once; a change of the view (the plane's position, its scale, the area) is decided before the
+// next frame, a scale change placing the shown layers at once. An empty area shows every layer.
+TEST(MarksPlane, ShowsTheLayersInItsShownArea) {
+    auto plane = std::make_unique<PolishedPlane>();
+    plane->set_px_per_world(QSizeF(400, 200));
+    plane->set_shown_area(QRectF(0, 0, 400, 200));
+    auto in = layer_at(plane.get(), 0.5, 0.5);      // (200, 100)
+    auto edge = layer_at(plane.get(), 1.0, 1.0);    // (400, 200): on the area's corner
+    auto beyond = layer_at(plane.get(), 1.5, 0.5);  // (600, 100)
+    EXPECT_TRUE(shown(*in));
+    EXPECT_EQ(in->position(), QPointF(200, 100));
+    EXPECT_TRUE(shown(*edge));
+    EXPECT_EQ(edge->position(), QPointF(400, 200));
+    EXPECT_FALSE(shown(*beyond)) << "decided as it joins";
+    EXPECT_FALSE(plane->shown_area().contains(beyond->position()));
+
+    plane->setPosition(QPointF(-300, 0));  // panned: 'beyond' lies at (300, 100) in the area
+    EXPECT_TRUE(shown(*in)) << "decided before the next frame";
+    plane->before_frame();
+    EXPECT_FALSE(shown(*in));
+    EXPECT_TRUE(shown(*edge)) << "(100, 200): on the area's bottom edge";
+    EXPECT_TRUE(shown(*beyond));
+    EXPECT_EQ(beyond->position(), QPointF(600, 100));
+
+    plane->set_px_per_world(QSizeF(200, 100));  // zoomed out: the shown layer moves at once
+    EXPECT_EQ(beyond->position(), QPointF(300, 50));
+    EXPECT_FALSE(plane->shown_area().contains(in->position() + plane->position())) << "hidden: not placed";
+    EXPECT_EQ(edge->position(), QPointF(200, 100));
+    plane->before_frame();  // 'in' and 'edge' at -200 and -100 across: out; 'beyond' at 0, on the left edge
+    EXPECT_FALSE(shown(*in));
+    EXPECT_FALSE(shown(*edge));
+    EXPECT_TRUE(shown(*beyond));
+
+    in->set_world_x(2.0);  // moves to (400, 50), (100, 50) on the area: decided at once
+    EXPECT_TRUE(shown(*in));
+    EXPECT_EQ(in->position(), QPointF(400, 50));
+
+    plane->set_shown_area(QRectF());  // no area: everything is shown at its place
+    plane->before_frame();
+    EXPECT_TRUE(shown(*edge));
+    EXPECT_EQ(edge->position(), QPointF(200, 100));
+
+    QQuickItem elsewhere;  // a layer hidden by the plane is shown again when it leaves it
+    plane->set_shown_area(QRectF(0, 0, 1, 1));
+    plane->before_frame();
+    ASSERT_FALSE(shown(*edge));
+    edge->setParentItem(&elsewhere);
+    EXPECT_TRUE(shown(*edge));
+}
+
 }  // namespace
 }  // namespace ostrel
