@@ -1,8 +1,10 @@
-// The world map under load: 10,000 generated exits on a wide window, panned by a dragging
-// pointer and zoomed by wheel steps, one input event per frame. Prints the frame times of
-// both, the longest time the UI thread spent on one input event (map images are rendered there),
-// the time from the last step of a drag to the frame that shows the sharp image, and the time
-// the markers' re-clustering after a settled zoom takes on the UI thread.
+// The world map under load: 10,000 generated exits on a wide window, zoomed by wheel steps from
+// the whole world (every marker on the canvas) and back, panned by a dragging pointer and zoomed
+// by wheel steps closer in, one input event per frame, the next event taken while the frame
+// before is drawn. Prints the frame times of each, the longest time the UI thread spent on one
+// input event (map images are rendered there), the time from the last step of a drag to the
+// frame that shows the sharp image, and the time the markers' re-clustering after a settled
+// zoom takes on the UI thread.
 //
 // Run it on a display (scripts/bench-map-view runs it under Xvfb). Arguments: the number of
 // exits (default 10000), the window size as WIDTHxHEIGHT (default 1600x900) and, optionally,
@@ -62,19 +64,23 @@ struct Figures {
     }
 };
 
-// Runs the steps one per frame: each frame swap starts the next step; a step that draws
-// nothing new is followed after 100 ms anyway.
+// Runs the steps as a pointer or a wheel that always has the next event ready, one event per
+// frame: a step runs as soon as the frame with the step before has been handed to the render
+// thread, so that the UI thread takes the next event while that frame is drawn, as with a real
+// device; a step that draws nothing new is followed after 100 ms anyway. The frame times are
+// the intervals between frames shown.
 class Driver : public QObject {
 public:
     explicit Driver(QQuickWindow& window) : window_(window) {
-        connect(&window_, &QQuickWindow::frameSwapped, this, &Driver::frame, Qt::QueuedConnection);
+        connect(&window_, &QQuickWindow::afterSynchronizing, this, &Driver::step, Qt::QueuedConnection);
+        connect(&window_, &QQuickWindow::frameSwapped, this, &Driver::frame_shown, Qt::QueuedConnection);
         idle_.setSingleShot(true);
-        connect(&idle_, &QTimer::timeout, this, &Driver::frame);
+        connect(&idle_, &QTimer::timeout, this, &Driver::step);
         clock_.start();
     }
 
-    // Steps run one per frame; `frames` receives the frame intervals, `ui_block` the time spent
-    // inside each step; then `done` runs.
+    // Runs the steps; `frames` receives the frame intervals, `ui_block` the time spent inside
+    // each step; then, once the last step's frame is shown, `done` runs.
     void run(std::vector<std::function<void()>> steps, Figures* frames, Figures* ui_block, Figures* sharp,
              std::function<void()> done) {
         sharp_ = sharp;
@@ -84,6 +90,7 @@ public:
         ui_block_ = ui_block;
         done_ = std::move(done);
         last_frame_ = -1;
+        last_step_synced_ = false;
         window_.update();
         idle_.start(100);
     }
@@ -94,21 +101,15 @@ public:
     double now() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
 
 private:
-    void frame() {
+    bool running() const { return static_cast<bool>(done_); }
+
+    void step() {
+        if (!running()) return;
         idle_.stop();
-        const double t = now();
-        if (sharp_pending_) {
-            sharp_pending_ = false;
-            if (sharp_ != nullptr) sharp_->values.push_back(t - last_step_);
-        }
-        if (frames_ != nullptr && last_frame_ >= 0 && next_ > 0) frames_->values.push_back(t - last_frame_);
-        last_frame_ = t;
         if (next_ >= steps_.size()) {
-            if (done_) {
-                auto done = std::move(done_);
-                done_ = nullptr;
-                done();
-            }
+            // Synchronised after the last step: its frame comes next. Nothing to draw: done.
+            if (sender() == &idle_) finish();
+            else last_step_synced_ = true;
             return;
         }
         const double before = now();
@@ -117,6 +118,25 @@ private:
         if (ui_block_ != nullptr) ui_block_->values.push_back(last_step_ - before);
         window_.update();
         idle_.start(100);
+    }
+
+    void frame_shown() {
+        const double t = now();
+        if (sharp_pending_) {
+            sharp_pending_ = false;
+            if (sharp_ != nullptr) sharp_->values.push_back(t - last_step_);
+        }
+        if (!running()) return;
+        if (frames_ != nullptr && last_frame_ >= 0 && next_ > 0) frames_->values.push_back(t - last_frame_);
+        last_frame_ = t;
+        if (last_step_synced_) finish();
+    }
+
+    void finish() {
+        idle_.stop();
+        auto done = std::move(done_);
+        done_ = nullptr;
+        done();
     }
 
     QQuickWindow& window_;
@@ -128,6 +148,7 @@ private:
     Figures* ui_block_ = nullptr;
     std::function<void()> done_;
     double last_frame_ = -1;
+    bool last_step_synced_ = false;
     double last_step_ = 0;
     Figures* sharp_ = nullptr;
     bool sharp_pending_ = false;
@@ -238,7 +259,7 @@ int main(int argc, char** argv) {
         recluster.values.push_back(driver.now() - before);
     };
     const QPointF centre(421 + map_size.x() / 2, map_size.y() / 2);
-    Figures pan_frames, pan_ui, wheel_frames, wheel_ui, sharp;
+    Figures pan_frames, pan_ui, wheel_frames, wheel_ui, sharp, whole_wheel_frames, whole_wheel_ui;
     int drags = 0;
     std::function<void()> next_drag;
     // Markers merged for zoom 2 and split again for zoom 8, back and forth, one change a frame:
@@ -273,6 +294,8 @@ int main(int argc, char** argv) {
     };
     std::function<void()> wheel_phase = [&] {
         // The pan figures first: the wheel phase can take long.
+        print("wheel from whole world: frame time", whole_wheel_frames);
+        print("wheel from whole world: UI per step", whole_wheel_ui);
         print("pan: frame time", pan_frames);
         print("pan: UI thread per move", pan_ui);
         print("last pan step to sharp image", sharp);
@@ -294,10 +317,19 @@ int main(int argc, char** argv) {
         driver.run(drag_steps(*window, centre - QPointF(dx * 50, 0), 100, dx), &pan_frames, &pan_ui, &sharp,
                    [&] { QTimer::singleShot(500, next_drag); });
     };
-    // Settle first, zoomed in by six wheel steps (3.8x), so that a drag moves the map both ways.
-    QTimer::singleShot(1'000, [&] {
+    // Settle zoomed in by six wheel steps (3.8x), so that a drag moves the map both ways.
+    std::function<void()> settle = [&] {
         driver.run(wheel_steps(*window, centre, 1, 6), nullptr, nullptr, nullptr,
                    [&] { QTimer::singleShot(500, next_drag); });
+    };
+    // First, from the whole world, where every marker is on the canvas: in and back out again.
+    QTimer::singleShot(1'000, [&] {
+        if (recluster_only) {
+            settle();
+            return;
+        }
+        driver.run(wheel_steps(*window, centre, 4, 6), &whole_wheel_frames, &whole_wheel_ui, nullptr,
+                   [&] { QTimer::singleShot(500, settle); });
     });
     return app.exec();
 }
