@@ -16,9 +16,9 @@
 //
 // Markers whose place lies outside the plane's shown area (the canvas and a margin) are hidden,
 // transparent and parked far off the canvas: zoomed in, most of a thousand markers are beyond
-// the canvas, and a hidden one costs a zoom nothing, neither here nor on the render thread. Which markers are shown is decided once
-// before each frame, after the view's values have all changed; a shown marker is always at its
-// place, a hidden one is placed again when it is shown.
+// the canvas, and a hidden one costs a zoom nothing, neither here nor on the render thread.
+// Which markers are shown is decided once before each frame, after the view's values have all
+// changed; a shown marker is always at its place, a hidden one is placed again when shown.
 
 #include <QAbstractItemModel>
 #include <QPointer>

@@ -329,7 +329,7 @@ TestCase {
 
         const canvas = part("map_canvas")
         mousePress(canvas, 100, 200)
-        mouseMove(canvas, 400, 200)  // Paris to 174 px, the two beside the edge to 284 and 283
+        mouseMove(canvas, 400, 200)  // Paris to 174 px, the two beside the edge to 284.5 and 283.5
         after_a_frame([true, true, false, true, true])
         fuzzyCompare(on_canvas(node_layer(1))[0], 174, 1e-3)
         fuzzyCompare(on_canvas(node_layer(4))[0], 283.5, 1e-3)
