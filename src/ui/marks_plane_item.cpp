@@ -128,10 +128,9 @@ bool MarksPlane::contains(const QPointF& point) const {
     if (!places_valid_) read_places();
     const double half = touch_size_ / 2;
     for (const WorldPoint& place : places_) {
-        // The product that places the markers (MapNodeLayerBase::place), to the same bit.
-        const double dx = point.x() - place.x * px_per_world_.width();
-        const double dy = point.y() - place.y * px_per_world_.height();
-        if (dx >= -half && dy >= -half && dx < half && dy < half) return true;
+        // Where the layers are placed, so that the areas match them to the bit.
+        const QPointF offset = point - place_of(place.x, place.y);
+        if (offset.x() >= -half && offset.y() >= -half && offset.x() < half && offset.y() < half) return true;
     }
     return false;
 }
