@@ -404,6 +404,38 @@ TestCase {
         compare(calls_of("choose_exit"), [])
     }
 
+    // A marker in the top right corner lies under the zoom buttons: the bar darkens its dot, and
+    // a click on a button there zooms instead of choosing the exit, while a click beside the bar
+    // chooses it. A wheel step over a marker zooms the map.
+    function test_markers_lie_under_the_zoom_buttons() {
+        show_map()
+        const m = map()
+        // The node at (847.5, 27.5): its dot's middle (856, 20) inside the bar, which starts at
+        // (846, 10); its touch area reaches from 833.5 to 861.5 across.
+        CallLog.set_map_nodes([{ exit_id: "31", kind: 1, count: 2, title: "T", subtitle: "2 sorties ici",
+                                 x: m.view_x + 847.5 * m.view_width / m.canvas_width,
+                                 y: m.view_y + 27.5 * m.view_height / m.canvas_height }])
+        wait(50)
+        const dot = in_layer(0, "cluster_dot").item
+        const middle = dot.mapToItem(stage.contentItem, 3, 3)
+        const pixel = grabImage(stage.contentItem).pixel(Math.floor(middle.x), Math.floor(middle.y))
+        verify(pixel.r < 0.4 && pixel.g < 0.4 && pixel.b < 0.4, "the white dot under the bar is darkened: " + pixel)
+
+        const canvas = part("map_canvas")
+        mouseClick(canvas, 840, 35)
+        compare(calls_of("choose_exit"), ["choose_exit(31)"])
+        CallLog.clear()
+        mouseClick(canvas, 856, 35)  // on the marker's touch area and the zoom-in button
+        compare(m.view_width, Math.fround(1 / 1.6))
+        compare(calls_of("choose_exit"), [])
+
+        mouseClick(part("fit_button"))
+        mouseWheel(canvas, 840, 35, 0, 120)
+        compare(m.view_width, Math.fround(0.8))
+        compare(below.wheels, 0)
+        compare(calls_of("choose_exit"), [])
+    }
+
     // The pointer goes from one marker straight onto an overlapping one: the caption names the
     // second; after leaving every marker it names the entry again while the texts stay.
     function test_hover_hands_over_and_the_caption_follows() {
