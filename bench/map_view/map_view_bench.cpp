@@ -4,11 +4,11 @@
 // before is drawn. Prints the frame times of each, the longest time the UI thread spent on one
 // input event (map images are rendered there), the time from the last step of a drag to the
 // frame that shows the sharp image, and the time the markers' re-clustering after a settled
-// zoom takes on the UI thread.
+// zoom takes on the UI thread: for a large zoom change and for one wheel notch.
 //
 // Run it on a display (scripts/bench-map-view runs it under Xvfb). Arguments: the number of
 // exits (default 10000), the window size as WIDTHxHEIGHT (default 1600x900) and, optionally,
-// "recluster" to time only the re-clustering, over 40 zoom changes.
+// "recluster" to time only the re-clustering, over 40 zoom changes of each kind.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -104,7 +104,8 @@ private:
     bool running() const { return static_cast<bool>(done_); }
 
     void step() {
-        if (!running()) return;
+        // A step that sends posted events can meet the next frame's call: it waits for the step.
+        if (!running() || stepping_) return;
         idle_.stop();
         if (next_ >= steps_.size()) {
             // Synchronised after the last step: its frame comes next. Nothing to draw: done.
@@ -113,7 +114,9 @@ private:
             return;
         }
         const double before = now();
+        stepping_ = true;
         steps_[next_++]();
+        stepping_ = false;
         last_step_ = now();
         if (ui_block_ != nullptr) ui_block_->values.push_back(last_step_ - before);
         window_.update();
@@ -149,6 +152,7 @@ private:
     std::function<void()> done_;
     double last_frame_ = -1;
     bool last_step_synced_ = false;
+    bool stepping_ = false;
     double last_step_ = 0;
     Figures* sharp_ = nullptr;
     bool sharp_pending_ = false;
@@ -263,29 +267,34 @@ int main(int argc, char** argv) {
     int drags = 0;
     std::function<void()> next_drag;
     // Markers merged for zoom 2 and split again for zoom 8, back and forth, one change a frame:
-    // the same work each run, whatever the timing of the wheel phase did.
-    Figures recluster_fixed, merging, splitting;
+    // the same work each run, whatever the timing of the wheel phase did. Then one wheel notch
+    // at that zoom, 8 to 10 and back, which re-clusters a few markers of thousands.
+    Figures merging, splitting, notch;
     std::vector<int> marker_counts;
     std::vector<std::function<void()>> recluster_steps;
-    for (int i = 0; i < (recluster_only ? 40 : 8); ++i) {
-        const float zoom = i % 2 == 0 ? 8.0f : 2.0f;
-        recluster_steps.push_back([&, zoom] {
-            const double before = driver.now();
-            zoom_handler(zoom);
-            QCoreApplication::sendPostedEvents();
-            recluster_fixed.values.push_back(driver.now() - before);
-            (zoom < 4 ? merging : splitting).values.push_back(driver.now() - before);
-            marker_counts.push_back(facade.map_nodes().rowCount());
-        });
-    }
+    const int changes = recluster_only ? 40 : 8;
+    const auto add_recluster_steps = [&](float first, float second, std::function<Figures*(float)> figures) {
+        for (int i = 0; i < changes; ++i) {
+            const float zoom = i % 2 == 0 ? first : second;
+            recluster_steps.push_back([&, zoom, figures] {
+                const double before = driver.now();
+                zoom_handler(zoom);
+                QCoreApplication::sendPostedEvents();
+                figures(zoom)->values.push_back(driver.now() - before);
+                marker_counts.push_back(facade.map_nodes().rowCount());
+            });
+        }
+    };
+    add_recluster_steps(8.0f, 2.0f, [&](float zoom) { return zoom < 4 ? &merging : &splitting; });
+    add_recluster_steps(10.0f, 8.0f, [&](float) { return &notch; });
     std::function<void()> recluster_phase = [&] {
         driver.run(recluster_steps, nullptr, nullptr, nullptr, [&] {
             print("wheel zoom: frame time", wheel_frames);
             print("wheel zoom: UI thread per step", wheel_ui);
             print("re-clustering after a zoom (UI)", recluster);
-            print("re-clustering zoom 8 <-> 2 (UI)", recluster_fixed);
-            print("  of those merging, 8 -> 2", merging);
-            print("  of those splitting, 2 -> 8", splitting);
+            print("re-clustering: merge 8 -> 2 (UI)", merging);
+            print("re-clustering: split 2 -> 8 (UI)", splitting);
+            print("re-clustering: notch 8 <-> 10 (UI)", notch);
             std::printf("markers after each of those zoom changes:");
             for (const int n : marker_counts) std::printf(" %d", n);
             std::printf("\n");
