@@ -296,11 +296,55 @@ TEST(RecordListModel, RowsComingAndGoingMoveNoOther) {
     EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>().row(), 2);
 }
 
-// Whatever the lists, a view that follows the signals ends with the new rows, and the model's
-// signals are consistent (Qt's model tester checks each of them).
-TEST(RecordListModel, SignalsLeadAnyListToAnyOther) {
+// In a long list, one row coming among equal ones is still one insertion; changes scattered all
+// over its middle, which would make a view walk its delegates once per signal, go out as one
+// rewritten range and one insertion at the middle's end, and the common head and tail stay.
+TEST(RecordListModel, ScatteredChangesGoOutAsOneRange) {
+    std::vector<ExitListItem> rows;
+    for (int i = 0; i < 3000; ++i) rows.push_back(exit_row(i, "r"));
+    ExitRowsModel m;
+    m.set_rows(rows);
+    QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&m, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+
+    std::vector<ExitListItem> one_more = rows;
+    one_more.insert(one_more.begin() + 1500, exit_row(-1, "new"));
+    m.set_rows(one_more);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 1500);
+    EXPECT_EQ(removed.count() + changed.count(), 0);
+
+    // Rows 100 and 2899 replaced, and between them every tenth row replaced and a new row after
+    // every seventh.
+    std::vector<ExitListItem> scattered;
+    for (int i = 0; i < 3000; ++i) {
+        const bool between = i > 100 && i < 2899;
+        const bool replaced = i == 100 || i == 2899 || (between && i % 10 == 0);
+        scattered.push_back(replaced ? exit_row(-i, "changed") : rows[std::size_t(i)]);
+        if (between && i % 7 == 0) scattered.push_back(exit_row(10'000 + i, "new"));
+    }
+    inserted.clear();
+    m.set_rows(scattered);
+    // The middle runs from row 100, the first change, to the common tail of 100 rows: all of
+    // the old middle is rewritten, and the rows the new one has beyond it are inserted after.
+    const int old_middle_end = 3001 - 100;
+    const int new_middle_end = static_cast<int>(scattered.size()) - 100;
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>().row(), 100);
+    EXPECT_EQ(changed.at(0).at(1).value<QModelIndex>().row(), old_middle_end - 1);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), old_middle_end);
+    EXPECT_EQ(inserted.at(0).at(2).toInt(), new_middle_end - 1);
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(m.rows(), scattered);
+}
+
+// Sets random lists of up to `max_length` rows and checks that a view that follows the signals
+// ends with each of them.
+void signals_lead_any_list_to_any_other(int max_length, int rounds) {
     std::mt19937 random(7);
-    std::uniform_int_distribution<int> length(0, 60), letter(0, 5);
+    std::uniform_int_distribution<int> length(0, max_length), letter(0, 5);
     ExitRowsModel m;
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
     std::vector<QString> view;  // a view's copy, kept only from the signals
@@ -316,7 +360,7 @@ TEST(RecordListModel, SignalsLeadAnyListToAnyOther) {
     QObject::connect(&m, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to) {
         for (int r = from.row(); r <= to.row(); ++r) view[static_cast<std::size_t>(r)] = read(r);
     });
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         std::vector<ExitListItem> next;
         std::vector<QString> expected;
         const int n = length(random);
@@ -329,6 +373,20 @@ TEST(RecordListModel, SignalsLeadAnyListToAnyOther) {
         ASSERT_EQ(view, expected) << "round " << round;
         ASSERT_EQ(m.rows().size(), next.size());
         for (std::size_t i = 0; i < next.size(); ++i) ASSERT_TRUE(m.rows()[i] == next[i]) << "round " << round;
+    }
+}
+
+// Whatever the lists, a view that follows the signals ends with the new rows, and the model's
+// signals are consistent (Qt's model tester checks each of them). Long lists take the way of
+// one rewritten range, short ones mostly that of single rows.
+TEST(RecordListModel, SignalsLeadAnyListToAnyOther) {
+    struct Case {
+        int max_length;
+        int rounds;
+    };
+    for (const Case c : {Case{60, 300}, Case{3000, 12}}) {
+        SCOPED_TRACE(c.max_length);
+        signals_lead_any_list_to_any_other(c.max_length, c.rounds);
     }
 }
 
