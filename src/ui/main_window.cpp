@@ -52,7 +52,7 @@ ExitRowsModel::ExitRowsModel(QObject* parent)
                    return QVariant(r.is_header && r.has_flag ? flag_source(r.key) : QString());
                }},
           },
-          parent) {}
+          Delegates::per_visible_row, parent) {}
 
 MapNodesModel::MapNodesModel(QObject* parent)
     : RecordListModel<MapNodeItem>(
@@ -68,7 +68,7 @@ MapNodesModel::MapNodesModel(QObject* parent)
               {"y", [](const MapNodeItem& r) { return QVariant(r.y); }},
               {"in_service", [](const MapNodeItem& r) { return QVariant(r.in_service); }},
           },
-          parent) {}
+          Delegates::per_row, parent) {}
 
 RoutePointsModel::RoutePointsModel(QObject* parent)
     : RecordListModel<MapPointItem>(
@@ -76,7 +76,7 @@ RoutePointsModel::RoutePointsModel(QObject* parent)
               {"x", [](const MapPointItem& r) { return QVariant(r.x); }},
               {"y", [](const MapPointItem& r) { return QVariant(r.y); }},
           },
-          parent) {}
+          Delegates::per_row, parent) {}
 
 MainWindow::MainWindow(QObject* parent) : QObject(parent) {}
 

@@ -23,8 +23,12 @@ public:
         std::function<QVariant(const Record&)> read;
     };
 
-    RecordListModel(std::vector<Role> roles, QObject* parent = nullptr)
-        : QAbstractListModel(parent), roles_(std::move(roles)) {}
+    // How the model's views keep their delegates: one per row on screen (a list view), or one
+    // per row (a repeater), which then walks every one of them for each signal.
+    enum class Delegates { per_visible_row, per_row };
+
+    RecordListModel(std::vector<Role> roles, Delegates delegates, QObject* parent = nullptr)
+        : QAbstractListModel(parent), roles_(std::move(roles)), delegates_(delegates) {}
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : static_cast<int>(rows_.size());
@@ -51,10 +55,10 @@ public:
     // the middle, rows equal to a row a little further on in the other list are kept and the
     // rows before it inserted or removed, and the rest rewritten in place. So a row that comes
     // or goes among equal ones moves no other row (a re-clustered map keeps the markers that
-    // did not change), and neighbouring rewrites go out as one range. A view walks all its
-    // delegates once per signal, though: where those walks would cost more than rewriting the
-    // whole middle, the middle is rewritten in one range and the rows it gains or loses go in
-    // one insertion or removal at its end. Returns whether anything changed.
+    // did not change), and neighbouring rewrites go out as one range. A view with a delegate
+    // per row walks them all once per signal, though: where those walks would cost more than
+    // rewriting the whole middle, the middle is rewritten in one range and the rows it gains or
+    // loses go in one insertion or removal at its end. Returns whether anything changed.
     bool set_rows(std::vector<Record> next) {
         const std::size_t old_n = rows_.size();
         const std::size_t new_n = next.size();
@@ -68,10 +72,12 @@ public:
         const Middle middle{head, old_n - head - tail, new_n - head - tail};
         if (middle.old_count == 0 && middle.new_count == 0) return false;
 
-        const std::size_t delegates = std::max(old_n, new_n);
         std::vector<Step> steps = diff_steps(rows_, next, middle);
-        std::vector<Step> span = span_steps(middle);
-        if (signal_count(steps) * delegates > view_cost(span, delegates)) steps = std::move(span);
+        if (delegates_ == Delegates::per_row) {
+            const std::size_t delegates = std::max(old_n, new_n);
+            std::vector<Step> span = span_steps(middle);
+            if (signal_count(steps) * delegates > view_cost(span, delegates)) steps = std::move(span);
+        }
         apply(steps, next, head);
         return true;
     }
@@ -81,7 +87,7 @@ public:
 private:
     // How far to look for a row equal to the other list's next one.
     static constexpr std::size_t LOOK_AHEAD = 32;
-    // What a view that keeps a delegate for every row pays, counted in visits of one delegate
+    // What a view with a delegate per row pays, counted in visits of one delegate
     // (as measured on the map's markers): re-reading a rewritten row's roles costs about as
     // much as 128 visits, making a delegate for a new row about 1024.
     static constexpr std::size_t REWRITE_COST = 128;
@@ -216,6 +222,7 @@ private:
     }
 
     std::vector<Role> roles_;
+    Delegates delegates_;
     std::vector<Record> rows_;
 };
 

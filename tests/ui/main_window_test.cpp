@@ -296,13 +296,21 @@ TEST(RecordListModel, RowsComingAndGoingMoveNoOther) {
     EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>().row(), 2);
 }
 
-// In a long list, one row coming among equal ones is still one insertion; changes scattered all
-// over its middle, which would make a view walk its delegates once per signal, go out as one
-// rewritten range and one insertion at the middle's end, and the common head and tail stay.
+// A model of row titles whose views keep their delegates as given.
+using TitleModel = RecordListModel<ExitListItem>;
+std::vector<TitleModel::Role> title_role() {
+    return {{"title", [](const ExitListItem& r) { return QVariant(r.title); }}};
+}
+
+// In a long list under a view with a delegate per row, one row coming among equal ones is still
+// one insertion; changes scattered all over its middle, which would make the view walk its
+// delegates once per signal, go out as one rewritten range and one insertion at the middle's
+// end, and the common head and tail stay. A list view, which has few delegates, gets them row
+// by row.
 TEST(RecordListModel, ScatteredChangesGoOutAsOneRange) {
     std::vector<ExitListItem> rows;
     for (int i = 0; i < 3000; ++i) rows.push_back(exit_row(i, "r"));
-    ExitRowsModel m;
+    TitleModel m(title_role(), TitleModel::Delegates::per_row);
     m.set_rows(rows);
     QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&m, &QAbstractItemModel::rowsRemoved);
@@ -338,14 +346,21 @@ TEST(RecordListModel, ScatteredChangesGoOutAsOneRange) {
     EXPECT_EQ(inserted.at(0).at(2).toInt(), new_middle_end - 1);
     EXPECT_EQ(removed.count(), 0);
     EXPECT_EQ(m.rows(), scattered);
+
+    TitleModel list(title_role(), TitleModel::Delegates::per_visible_row);
+    list.set_rows(rows);
+    QSignalSpy list_inserted(&list, &QAbstractItemModel::rowsInserted);
+    list.set_rows(scattered);
+    EXPECT_EQ(list_inserted.count(), 400);  // one after every seventh row from 105 to 2898
+    EXPECT_EQ(list.rows(), scattered);
 }
 
 // Sets random lists of up to `max_length` rows and checks that a view that follows the signals
 // ends with each of them.
-void signals_lead_any_list_to_any_other(int max_length, int rounds) {
+void signals_lead_any_list_to_any_other(int max_length, int rounds, TitleModel::Delegates delegates) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> length(0, max_length), letter(0, 5);
-    ExitRowsModel m;
+    TitleModel m(title_role(), delegates);
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
     std::vector<QString> view;  // a view's copy, kept only from the signals
     const int title_role = m.roleNames().key("title");
@@ -377,16 +392,19 @@ void signals_lead_any_list_to_any_other(int max_length, int rounds) {
 }
 
 // Whatever the lists, a view that follows the signals ends with the new rows, and the model's
-// signals are consistent (Qt's model tester checks each of them). Long lists take the way of
-// one rewritten range, short ones mostly that of single rows.
+// signals are consistent (Qt's model tester checks each of them). Long lists with a delegate per
+// row take the way of one rewritten range, the others mostly that of single rows.
 TEST(RecordListModel, SignalsLeadAnyListToAnyOther) {
+    using enum TitleModel::Delegates;
     struct Case {
         int max_length;
         int rounds;
+        TitleModel::Delegates delegates;
     };
-    for (const Case c : {Case{60, 300}, Case{3000, 12}}) {
-        SCOPED_TRACE(c.max_length);
-        signals_lead_any_list_to_any_other(c.max_length, c.rounds);
+    for (const Case c : {Case{60, 300, per_visible_row}, Case{60, 300, per_row}, Case{3000, 12, per_visible_row},
+                         Case{3000, 12, per_row}}) {
+        SCOPED_TRACE(testing::Message() << c.max_length << (c.delegates == per_row ? " per row" : " per visible row"));
+        signals_lead_any_list_to_any_other(c.max_length, c.rounds, c.delegates);
     }
 }
 
