@@ -255,13 +255,15 @@ int main(int argc, char** argv) {
         sharp_handler(x, y, w, h, pw, ph);
         if (facade.map_image().cacheKey() != before) driver.sharp_image_published();
     };
+    // The window's zoom handler re-clusters the markers; timed with the work it posts.
     auto zoom_handler = facade.callbacks().map_zoom_changed;
-    facade.callbacks().map_zoom_changed = [&](float zoom) {
+    const auto timed_zoom = [&driver, zoom_handler](float zoom) {
         const double before = driver.now();
         zoom_handler(zoom);
         QCoreApplication::sendPostedEvents();
-        recluster.values.push_back(driver.now() - before);
+        return driver.now() - before;
     };
+    facade.callbacks().map_zoom_changed = [&](float zoom) { recluster.values.push_back(timed_zoom(zoom)); };
     const QPointF centre(421 + map_size.x() / 2, map_size.y() / 2);
     Figures pan_frames, pan_ui, wheel_frames, wheel_ui, sharp, whole_wheel_frames, whole_wheel_ui;
     int drags = 0;
@@ -277,10 +279,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < changes; ++i) {
             const float zoom = i % 2 == 0 ? first : second;
             recluster_steps.push_back([&, zoom, figures] {
-                const double before = driver.now();
-                zoom_handler(zoom);
-                QCoreApplication::sendPostedEvents();
-                figures(zoom)->values.push_back(driver.now() - before);
+                figures(zoom)->values.push_back(timed_zoom(zoom));
                 marker_counts.push_back(facade.map_nodes().rowCount());
             });
         }
