@@ -172,13 +172,20 @@ void MapNodeLayers::plan() {
     }
     spare_.resize(kept);
 
-    if (to_build_.size() <= AT_ONCE) {
+    // Layers entering or leaving the plane cost about as much as rewriting their rows.
+    std::size_t moves = to_build_.size() + static_cast<std::size_t>(std::count(shown_used.begin(), shown_used.end(), false));
+    for (QQuickItem* item : ready_) {
+        if (item != nullptr && item->parentItem() == nullptr) ++moves;
+    }
+    if (moves <= AT_ONCE) {
         while (!to_build_.empty()) {
             build_one(to_build_.back());
             to_build_.pop_back();
         }
+        swap_pending_ = false;
         swap_in();
     } else {
+        swap_pending_ = true;
         turn_.start();
     }
     if (building() != was_building) emit building_changed();
@@ -205,13 +212,15 @@ void MapNodeLayers::build_until(qint64 deadline_ns) {
     }
 }
 
+// The set is swapped in on a turn of its own, after the one that finished building it.
 void MapNodeLayers::next_turn() {
     if (!to_build_.empty()) {
         build_until(static_cast<qint64>(TURN_MS) * 1'000'000);
-        if (!to_build_.empty()) {
-            turn_.start();
-            return;
-        }
+        turn_.start();
+        return;
+    }
+    if (swap_pending_) {
+        swap_pending_ = false;
         swap_in();
         emit building_changed();
         return;
@@ -292,6 +301,7 @@ void MapNodeLayers::drop_all() {
     shown_.clear();
     ready_.clear();
     to_build_.clear();
+    swap_pending_ = false;
     rows_.clear();
 }
 

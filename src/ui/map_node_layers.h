@@ -13,7 +13,9 @@
 // making a layer.
 //
 // Changes small enough to cost no more than a frame's share are made at once, so the layers
-// follow the model within the call that changed it, as a Repeater's do.
+// follow the model within the call that changed it, as a Repeater's do. A larger one, even one
+// that only needs spare layers that already hold its rows, is shown on a turn of its own: a
+// thousand layers entering and leaving the plane are a turn's work by themselves.
 
 #include <QAbstractItemModel>
 #include <QPointer>
@@ -38,7 +40,8 @@ class MapNodeLayers : public QQuickItem {
     Q_PROPERTY(bool building READ building NOTIFY building_changed)
 
 public:
-    // Layers made or given new rows in one go, at most: more are made over several turns.
+    // Layers made, given new rows, shown or taken away in one go, at most: a larger change is
+    // built over several turns and shown on a turn of its own.
     static constexpr std::size_t AT_ONCE = 32;
     // The time one turn of making layers may take.
     static constexpr int TURN_MS = 8;
@@ -54,7 +57,7 @@ public:
     QQmlComponent* delegate() const { return delegate_; }
     void set_delegate(QQmlComponent* delegate);
     int count() const { return static_cast<int>(shown_.size()); }
-    bool building() const { return !to_build_.empty(); }
+    bool building() const { return swap_pending_; }
 
     // The layer shown for row `index`, or null.
     Q_INVOKABLE QQuickItem* itemAt(int index) const;
@@ -105,6 +108,7 @@ private:
     std::vector<std::size_t> to_build_;  // the rows still without a layer
     std::vector<Layer> spare_;           // layers made aside and not (or no longer) needed
     QTimer turn_;
+    bool swap_pending_ = false;  // the layers for the rows are being made, or made and not shown
     bool complete_ = false;
 };
 

@@ -164,9 +164,13 @@ TEST_F(MapNodeLayersTest, AChangeWhileBuildingAimsAtTheLatestRows) {
     finish_building();
     EXPECT_EQ(shown_ids(), ids_of(latest));
     EXPECT_EQ(on_plane().size(), 250u);
-    model.set_rows(nodes(500, 3));  // a small change: at once
-    EXPECT_FALSE(layers->building());
+    // Taking most layers away is as large a change: the old ones stay until the next turn.
+    model.set_rows(nodes(500, 3));
+    EXPECT_TRUE(layers->building());
+    EXPECT_EQ(layers->count(), 250);
+    finish_building();
     EXPECT_EQ(shown_ids(), (std::vector<qint64>{500, 501, 502}));
+    EXPECT_EQ(on_plane().size(), 3u);
 }
 
 }  // namespace
