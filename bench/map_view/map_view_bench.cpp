@@ -378,6 +378,16 @@ int main(int argc, char** argv) {
         probe.begin();
         const double start = driver.now();
         r.ui->values.push_back(timed_zoom(r.zoom));
+        // With OSTREL_BENCH_SHOTS naming a folder: the window while the first split is being
+        // built, and once it is shown.
+        const QString shots = qEnvironmentVariable("OSTREL_BENCH_SHOTS");
+        if (i == 0 && !shots.isEmpty()) {
+            QTimer::singleShot(20, [&, shots] {
+                window->grabWindow().save(shots + QStringLiteral("/recluster-during.png"));
+                std::printf("shot during the build: building %d\n", layers != nullptr && layers->building());
+                when_built(layers, [&, shots] { window->grabWindow().save(shots + QStringLiteral("/recluster-after.png")); });
+            });
+        }
         when_built(layers, [&, i, start] {
             reclusters[i].shown->values.push_back(driver.now() - start);
             reclusters[i].stall->values.push_back(probe.end());
