@@ -11,6 +11,7 @@
 //                    its values ("item.exit_id", "map.view_x")
 //   chosen           the exit ids that reached MainWindow.choose_exit, in order, one a line
 //   window           the native window id
+//   cursor           the shape number of the application's override cursor, or none
 // The answer ends when the hook closes the connection.
 
 namespace ostrel {
