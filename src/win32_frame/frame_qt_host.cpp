@@ -36,7 +36,7 @@ bool QtFrameHostBase::show_maximized() {
 
 void QtFrameHostBase::quit_event_loop() { quit_(); }
 
-void QtFrameHostBase::ensure_tunnel_down() { ostrel::ensure_tunnel_down(); }
+void QtFrameHostBase::ensure_tunnel_down() { ostrel::ensure_tunnel_down_at_quit(); }
 
 void QtFrameHostBase::call_later(std::chrono::milliseconds delay, std::function<void()> task) {
     QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));
