@@ -340,6 +340,18 @@ TEST_F(FrameRoad, WithoutATrayCloseMinimisesAndTheProgramGoesOn) {
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(alive());
     EXPECT_TRUE(window.item_shown("exit_list")) << "the program no longer answers";
+    // The task list brings it back as it was.
+    activate();
+    ASSERT_TRUE(test::wait_until([&] { return viewable(); }, 10s)) << "the closed window cannot be brought back";
+    EXPECT_TRUE(test::wait_until([&] { return maximized_shown(); }, 10s)) << geometry();
+
+    // The window manager's close (its Alt+F4) does the same.
+    ASSERT_EQ(xdotool("key --clearmodifiers alt+F4"), 0);
+    ASSERT_TRUE(test::wait_until([&] { return !viewable(); }, 10s)) << "the window manager's close left it up";
+    EXPECT_TRUE(test::wait_until([&] { return minimized(); }, 5s));
+    EXPECT_TRUE(alive());
+    activate();
+    EXPECT_TRUE(test::wait_until([&] { return viewable(); }, 10s));
 }
 
 TEST_F(FrameRoad, WithATrayCloseHidesAndTheTrayIconBringsTheWindowBack) {
