@@ -250,7 +250,7 @@ TEST_F(FrameRoad, DraggingTheCaptionMovesTheWindowAndACornerResizesIt) {
 
     // The bottom right corner: the resize cursor over it, then the window grows with the drag.
     const Geometry moved = after;
-    ASSERT_EQ(move(moved.width - 3, moved.height - 3), 0);
+    ASSERT_EQ(move(moved.width - 4, moved.height - 4), 0);
     EXPECT_TRUE(test::wait_until([&] { return window.lines("cursor") == std::vector<std::string>{"8"}; }, 5s))
         << "Qt::SizeFDiagCursor over the corner";
     ASSERT_EQ(drag(moved.width - 3, moved.height - 3, 81, 41), 0);
@@ -262,7 +262,7 @@ TEST_F(FrameRoad, DraggingTheCaptionMovesTheWindowAndACornerResizesIt) {
     EXPECT_EQ(after.y, moved.y);
 
     // The left edge: the size grows to the left, the right edge stays.
-    ASSERT_EQ(move(3, after.height / 2), 0);
+    ASSERT_EQ(move(4, after.height / 2), 0);
     EXPECT_TRUE(test::wait_until([&] { return window.lines("cursor") == std::vector<std::string>{"6"}; }, 5s))
         << "Qt::SizeHorCursor over a side";
     ASSERT_EQ(drag(3, after.height / 2, -41, 0), 0);
@@ -374,10 +374,12 @@ TEST_F(FrameRoad, WithATrayCloseHidesAndTheTrayIconBringsTheWindowBack) {
     const auto [cx, cy] = centre("title_bar_background/close_button");
     ASSERT_EQ(click(cx, cy), 0);
     ASSERT_TRUE(test::wait_until([&] { return !viewable(); }, 10s)) << "the close button left the window up";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(minimized()) << "with a tray the window is hidden, not minimised";
     EXPECT_TRUE(alive());
 
     // A left click on the tray icon (the only icon in the tray) shows the window again.
-    ASSERT_EQ(xdotool("mousemove --sync --window " + tray_window + " 16 16 click 1"), 0);
+    ASSERT_EQ(xdotool("mousemove --window " + tray_window + " 16 16 sleep 0.2 click 1"), 0);
     EXPECT_TRUE(test::wait_until([&] { return viewable(); }, 10s)) << "the tray icon did not bring the window back";
 }
 
