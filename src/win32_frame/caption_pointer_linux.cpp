@@ -56,7 +56,7 @@ bool CaptionPointer::eventFilter(QObject*, QEvent* event) {
             }
             return false;
         case QEvent::Close:
-            // The window manager's close (and the close button) go through the frame's close.
+            // The window manager's close does what the close button does.
             event->ignore();
             close_();
             return true;
