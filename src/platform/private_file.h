@@ -33,7 +33,8 @@ Status<> replace_private_file(const std::filesystem::path& path, std::string_vie
 // program can be writing there.
 void remove_stale_temp_files(const std::filesystem::path& path);
 
-// Creates the folders `parts` one inside the other under `base` (which must exist) and returns
+// Creates the folders `parts` one inside the other under `base` (made first when missing, with
+// its missing parents, the way the user's path leads) and returns
 // the innermost. Each part is entered without following a link: a link, a junction or anything
 // but a folder in a part's place fails the call. The folders this call creates are the owner's
 // only (Linux: mode 0700); an existing one of this process's user is narrowed to that, another

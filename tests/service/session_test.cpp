@@ -306,6 +306,13 @@ TEST_F(SessionFile, RemoveAndMissingFolder) {
     auto dir = config_dir();
     ASSERT_TRUE(dir);
     EXPECT_EQ(*dir, dir_.string());
+
+    // A configuration home that does not exist yet is made too, with its parents.
+    const fs::path home = root_ / "not-yet" / "config-home";
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    ASSERT_TRUE(save_session(sample()));
+    EXPECT_EQ(config_dir().value(), (home / "OstrelVPN" / "ostrel" / "config").string());
+    EXPECT_EQ(load_session(), sample());
 }
 
 TEST_F(SessionFile, FailuresNameTheFile) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 #include "platform/os_error.h"
 
@@ -53,6 +54,22 @@ bool is_temp_name(std::string_view name, std::string_view prefix) {
     if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
     return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+// The missing folders of a path the user chose (links in it are the user's own), mode 0700.
+Status<> create_missing_folders(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> missing;
+    for (auto p = dir; !p.empty(); p = p.parent_path()) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) == 0) break;
+        if (errno != ENOENT) return fail(last_os_error_text());
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) return fail(last_os_error_text());
+    }
+    return ok_status();
 }
 
 }  // namespace
@@ -125,6 +142,7 @@ void remove_stale_temp_files(const std::filesystem::path& path) {
 
 Result<std::filesystem::path> create_private_dir(const std::filesystem::path& base,
                                                  std::span<const std::string_view> parts) {
+    if (auto made = create_missing_folders(base); !made) return fail(std::move(made).error());
     Fd dir(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));  // the user's own folder, links and all
     if (dir.get() < 0) return fail(last_os_error_text());
     std::filesystem::path path = base;

@@ -107,6 +107,9 @@ void remove_stale_temp_files(const std::filesystem::path& path) {
 // The roaming application-data folder is the user's own already; what is made in it inherits that.
 Result<std::filesystem::path> create_private_dir(const std::filesystem::path& base,
                                                  std::span<const std::string_view> parts) {
+    std::error_code ec;
+    std::filesystem::create_directories(base, ec);  // a path the user chose, links and all
+    if (ec) return fail(os_error_text(ec.value()));
     std::filesystem::path path = base;
     for (const std::string_view part : parts) {
         path /= std::filesystem::path(std::u8string(part.begin(), part.end()));

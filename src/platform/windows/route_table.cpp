@@ -1,10 +1,11 @@
 #include "platform/route_table.h"
 
 #include <winsock2.h>
-// winsock2.h first
+#include <ws2tcpip.h>
+// winsock2.h before windows.h
 #include <iphlpapi.h>
 #include <netioapi.h>
-#include <ws2ipdef.h>
+#include <windows.h>
 
 #include <cstring>
 
