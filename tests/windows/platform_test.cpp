@@ -477,6 +477,9 @@ TEST(PrivateFile, FoldersAreMadeAndALinkInTheirPlaceIsRefused) {
     if (!CreateSymbolicLinkW((base / "OstrelVPN").c_str(), elsewhere.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY)) {
         GTEST_SKIP() << "no directory links here: " << GetLastError();
     }
+    if ((GetFileAttributesW((base / "OstrelVPN").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        GTEST_SKIP() << "this system does not show its directory links as reparse points";
+    }
     made = create_private_dir(base, parts);
     ASSERT_FALSE(made);
     EXPECT_NE(made.error().find("is a link"), std::string::npos) << made.error();
