@@ -99,6 +99,7 @@ void relaunch_with_software_renderer() {
     if (!spawn_detached(*exe, rest, {{"OSTREL_RENDERER", "software"}})) return;
     // The shell keeps an icon whose owner ends without removing it, until the pointer passes.
     remove_tray_icon();
+    stop_quit_listener();
     std::fflush(nullptr);
     std::_Exit(0);
 }
@@ -128,6 +129,7 @@ int run_app(int argc, char** argv, const AppOptions& options) {
     QApplication::setApplicationName(QString::fromLatin1(APP_TITLE));
     open_ui_gate();
     route_system_quit_signals();
+    end_program_on_lost_display();
 
     auto created = create_main_window();
     if (!created) return report_error(created.error());
@@ -159,7 +161,9 @@ int run_app(int argc, char** argv, const AppOptions& options) {
     close_ui_gate();
 
     if (QQuickWindow* native = window_adapter()) native->hide();
-    ensure_tunnel_down();
+    ensure_tunnel_down_at_quit();
+    // Last: "--quit" waits for the copy to go away, so it sees it gone once the tunnel is down.
+    stop_quit_listener();
 
     if (loop_status != 0) {
         relaunch_with_software_renderer();

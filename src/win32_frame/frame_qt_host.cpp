@@ -11,7 +11,7 @@ bool QtFrameHostBase::window_alive() { return window_.upgrade() != nullptr; }
 
 void QtFrameHostBase::quit_event_loop() { quit_(); }
 
-void QtFrameHostBase::ensure_tunnel_down() { ostrel::ensure_tunnel_down(); }
+void QtFrameHostBase::ensure_tunnel_down() { ostrel::ensure_tunnel_down_at_quit(); }
 
 void QtFrameHostBase::call_later(std::chrono::milliseconds delay, std::function<void()> task) {
     QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));
