@@ -59,12 +59,16 @@ TEST(LongServiceTexts, TheWindowStaysResponsive) {
 
     // The account panel opens within a second of the click.
     for (int round = 0; round < 3; ++round) {
+        // Away first: a synchronous move to where the pointer already is waits for a motion.
+        ASSERT_EQ(window.move_to(1, 1), 0);
         const auto clicked = std::chrono::steady_clock::now();
         ASSERT_TRUE(window.click("account_touch"));
         EXPECT_TRUE(test::wait_until([&] { return window.item_shown("sign_out_row"); }, 1s)) << "round " << round;
         const auto answered = std::chrono::steady_clock::now() - clicked;
         std::printf("the panel answered the click after %lld ms\n",
                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(answered).count()));
+        // The click itself asks the window where the button is: a frozen window holds it up.
+        EXPECT_LT(answered, 2s) << "round " << round;
         ASSERT_TRUE(window.click("account_touch"));  // closes it again (or its scrim does)
         ASSERT_TRUE(test::wait_until([&] { return !window.item_shown("sign_out_row"); }, 5s));
     }
