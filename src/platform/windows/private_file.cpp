@@ -116,9 +116,15 @@ Result<std::filesystem::path> create_private_dir(const std::filesystem::path& ba
         if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
             return fail(last_os_error_text());
         }
-        // A junction or link planted here could send the files to any folder: refused.
-        const DWORD attributes = GetFileAttributesW(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) return fail(last_os_error_text());
+        // A junction or link planted here could send the files to any folder: refused. The
+        // folder itself is looked at, through a handle that does not follow a link.
+        constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+        win::Handle folder(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!folder || !GetFileInformationByHandle(folder.get(), &info)) return fail(last_os_error_text());
+        const DWORD by_name = GetFileAttributesW(path.c_str());
+        const DWORD attributes = info.dwFileAttributes | (by_name == INVALID_FILE_ATTRIBUTES ? 0 : by_name);
         if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
             return fail(path_to_utf8(path) + " is a link; a link is not followed here");
         }
