@@ -6,6 +6,7 @@
 
 #include "ui/accessibility_state.h"
 #include "ui/exit_id_text.h"
+#include "ui/map_node_layers.h"
 #include "ui/marks_plane_item.h"
 #include "ui/round_dot_item.h"
 
@@ -146,6 +147,7 @@ void register_world_map_view() {
     qmlRegisterType<WorldMapView>("Ostrel", 1, 0, "WorldMapView");
     register_accessibility_state();
     register_marks_plane();
+    register_map_node_layers();
     register_round_dot();
 }
 

@@ -90,7 +90,7 @@ private:
     bool change_handlers_queued_ = false;
 };
 
-// Makes WorldMapView, the plane that holds the map's marks, the round dot of its clusters and
+// Makes WorldMapView, the plane that holds the map's marks and its node layers, the round dot of its clusters and
 // the AccessibilityState that its markers read available to QML under the module Ostrel 1.0.
 void register_world_map_view();
 
