@@ -3,15 +3,13 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "tunnel/tunnel.h"
-
 namespace ostrel {
 
 bool QtFrameHostBase::window_alive() { return window_.upgrade() != nullptr; }
 
 void QtFrameHostBase::quit_event_loop() { quit_(); }
 
-void QtFrameHostBase::ensure_tunnel_down() { ostrel::ensure_tunnel_down(); }
+void QtFrameHostBase::ensure_tunnel_down() { tunnel_down_(); }
 
 void QtFrameHostBase::call_later(std::chrono::milliseconds delay, std::function<void()> task) {
     QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));
