@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Ostrel 1.0
+import Ostrel.Ui
 import "Formulas.js" as Formulas
 
 // The account card under the title bar at the right: this device, the account line and

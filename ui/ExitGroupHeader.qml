@@ -5,6 +5,10 @@ import "ExitListScroll.js" as Scroll
 import "ExitPickerStates.js" as States
 import "ExitPickerTexts.js" as Texts
 
+// qmllint disable unqualified
+// Qt 6.4's qmllint reports every id of this file used inside its inline components, which
+// the engine resolves; it has no pragma to say so.
+
 // A country group's header: chevron, flag (or the upper-cased key), country name, a white
 // dot while the collapsed group holds the current exit, and the group's node count. A click
 // opens or closes the group; the wheel scrolls the list by one row.

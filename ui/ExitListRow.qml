@@ -1,6 +1,10 @@
 import QtQuick
 import "Conditions.js" as Conditions
 
+// qmllint disable unqualified
+// Qt 6.4's qmllint reports every id of this file used inside its inline components, which
+// the engine resolves; it has no pragma to say so.
+
 // One row of the exit list, 44 px high: a country group header or an exit, chosen by the
 // row's record, wired to the list: the body's values in, the children's requests out.
 Item {

@@ -1,7 +1,12 @@
 import QtQuick
 import QtQuick.Layouts
+import Ostrel.Ui
 import "Conditions.js" as Conditions
 import "ExitListScroll.js" as Scroll
+
+// qmllint disable unqualified
+// Qt 6.4's qmllint reports every id of this file used inside its inline components, which
+// the engine resolves; it has no pragma to say so.
 
 // The exit list column: the filter bar (way back, filter field, clear), a rule, the kind
 // chips and the exit list with its scroll strip, or the empty state while there is no row.
@@ -19,7 +24,7 @@ Item {
     property int residential_count: 0
     property int datacenter_count: 0
     property int kind_filter: -1
-    property var exit_rows: null
+    property ItemModel exit_rows: null
     property int total_count: 0
     property alias filter_text: filter_field.text
 
@@ -180,8 +185,10 @@ Item {
                 reuseItems: true
                 boundsBehavior: Flickable.StopAtBounds
                 Accessible.role: Accessible.List
-                onContentHeightChanged: Qt.callLater(body.keep_in_range)
-                onHeightChanged: Qt.callLater(body.keep_in_range)
+                // qmllint: 6.4 describes Qt.callLater as a property
+                onContentHeightChanged: Qt.callLater(body.keep_in_range) // qmllint disable type
+                // qmllint: 6.4 describes Qt.callLater as a property
+                onHeightChanged: Qt.callLater(body.keep_in_range) // qmllint disable type
 
                 delegate: ExitListRow {
                     width: exit_list.width

@@ -3,6 +3,10 @@ import QtQuick.Layouts
 import "Conditions.js" as Conditions
 import "Formulas.js" as Formulas
 
+// qmllint disable unqualified
+// Qt 6.4's qmllint reports every id of this file used inside its inline components, which
+// the engine resolves; it has no pragma to say so.
+
 // The drawn title bar: brand, status pill, spacer (the caption that drags the window),
 // account button and caption buttons, in one row.
 Rectangle {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Ostrel 1.0
+import Ostrel.Ui
 import "Formulas.js" as Formulas
 import "ScreenFormulas.js" as ScreenFormulas
 

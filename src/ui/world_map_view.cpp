@@ -1,6 +1,5 @@
 #include "ui/world_map_view.h"
 
-#include <QQmlEngine>
 
 #include <algorithm>
 
@@ -141,12 +140,5 @@ void WorldMapView::arm_timer() {
 double WorldMapView::exit_id_high_of(const QString& exit_id) const { return exit_id_high(exit_id_from_text(exit_id)); }
 
 double WorldMapView::exit_id_low_of(const QString& exit_id) const { return exit_id_low(exit_id_from_text(exit_id)); }
-
-void register_world_map_view() {
-    qmlRegisterType<WorldMapView>("Ostrel", 1, 0, "WorldMapView");
-    register_accessibility_state();
-    register_marks_plane();
-    register_round_dot();
-}
 
 }  // namespace ostrel
