@@ -15,7 +15,7 @@ Rectangle {
     property bool is_last: false
 
     width: 360
-    height: 44
+    height: Theme.row_height
     color: Theme.transparent
 
     RowLayout {

@@ -29,7 +29,7 @@ Rectangle {
     signal scroll_up_one_row()
     signal scroll_down_one_row()
 
-    height: 44
+    height: Theme.row_height
     color: state_name === "pressed" ? Theme.overlay_pressed
          : state_name === "hovered" ? Theme.overlay_hovered : Theme.transparent
 
@@ -175,7 +175,7 @@ Rectangle {
 
     Rectangle {
         objectName: "group_divider"
-        y: 43
+        y: Theme.row_height - 1
         width: header.width
         height: 1
         color: Theme.rule

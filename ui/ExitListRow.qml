@@ -35,7 +35,7 @@ Item {
     // One wheel step: 1 towards the end of the list, -1 towards its top.
     signal scroll_step(int step)
 
-    height: 44
+    height: Theme.row_height
 
     Loader {
         objectName: "exit_group_header_part"

@@ -89,8 +89,8 @@ Item {
         Rectangle {
             objectName: "filter_bar"
             Layout.fillWidth: true
-            Layout.minimumHeight: 44
-            Layout.maximumHeight: 44
+            Layout.minimumHeight: Theme.row_height
+            Layout.maximumHeight: Theme.row_height
             color: Theme.picker_bar
 
             RowLayout {
@@ -101,8 +101,8 @@ Item {
                     objectName: "back_to_tunnel_part"
                     active: Conditions.back_to_tunnel_button_shown(body.can_return_to_tunnel)
                     visible: active
-                    Layout.minimumWidth: 44
-                    Layout.maximumWidth: 44
+                    Layout.minimumWidth: Theme.row_height
+                    Layout.maximumWidth: Theme.row_height
                     Layout.fillHeight: true
                     sourceComponent: IconButton {
                         objectName: "back_to_tunnel_button"
@@ -120,8 +120,8 @@ Item {
                     Layout.fillWidth: true
                     Layout.minimumWidth: 0
                     Layout.preferredWidth: 0
-                    Layout.minimumHeight: 44
-                    Layout.maximumHeight: 44
+                    Layout.minimumHeight: Theme.row_height
+                    Layout.maximumHeight: Theme.row_height
                     placeholder: "Filter by country or city"
                     frameless: true
                     onEdited: (text) => body.search_edited(text)
@@ -131,8 +131,8 @@ Item {
                     objectName: "clear_filter_part"
                     active: Conditions.clear_filter_button_shown(filter_field.text)
                     visible: active
-                    Layout.minimumWidth: 44
-                    Layout.maximumWidth: 44
+                    Layout.minimumWidth: Theme.row_height
+                    Layout.maximumWidth: Theme.row_height
                     Layout.fillHeight: true
                     sourceComponent: IconButton {
                         objectName: "clear_filter_button"
@@ -157,8 +157,8 @@ Item {
         KindChipBar {
             objectName: "kind_chip_bar"
             Layout.fillWidth: true
-            Layout.minimumHeight: 44
-            Layout.maximumHeight: 44
+            Layout.minimumHeight: Theme.row_height
+            Layout.maximumHeight: Theme.row_height
             matching_count: body.matching_count
             residential_count: body.residential_count
             datacenter_count: body.datacenter_count

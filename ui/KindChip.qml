@@ -34,7 +34,7 @@ Rectangle {
     RowLayout {
         id: content
         anchors.centerIn: parent
-        height: 44
+        height: Theme.row_height
         spacing: 7
 
         Loader {

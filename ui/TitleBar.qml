@@ -43,7 +43,7 @@ Rectangle {
                 objectName: "logo_box"
                 x: 16
                 width: 20
-                height: 44
+                height: Theme.row_height
 
                 Image {
                     objectName: "logo"
@@ -63,9 +63,9 @@ Rectangle {
 
             Text {
                 objectName: "window_title_text"
-                x: 44
+                x: Theme.row_height
                 y: 0
-                height: 44
+                height: Theme.row_height
                 text: "OstrelVPN"
                 textFormat: Text.PlainText
                 font.family: Theme.font_family

@@ -33,7 +33,7 @@ Rectangle {
         Rectangle {
             objectName: "circuit_header"
             width: 360
-            height: 44
+            height: Theme.row_height
             color: Theme.overlay_header
 
             RowLayout {

@@ -31,8 +31,8 @@ Item {
         Rectangle {
             objectName: "header_bar"
             Layout.fillWidth: true
-            Layout.minimumHeight: 44
-            Layout.maximumHeight: 44
+            Layout.minimumHeight: Theme.row_height
+            Layout.maximumHeight: Theme.row_height
             color: Theme.screen_band
 
             RowLayout {
