@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build fuzz-build win-build windows sanitize run test clean
+.PHONY: all deps configure build fuzz-build win-build windows windows-for-test sanitize run test clean
 
 all: build
 
@@ -32,15 +32,26 @@ win-build: deps
 	@cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake) >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 
-# The whole program for Windows, ostrel-desktop.exe, against the libraries that
-# scripts/build-windows-deps builds (once, for hours) into a cache folder.
+# The whole program for Windows, ostrel-desktop.exe, against the Windows libraries: unpacked from
+# the shared pack (scripts/windows-deps-pack) or built by scripts/build-windows-deps, its recipe.
 windows: deps
-	@scripts/build-windows-deps --check || { echo "make windows: the Windows libraries are not built: run scripts/build-windows-deps first" >&2; exit 1; }
+	@scripts/windows-deps-pack || { echo "make windows: the Windows libraries are not there: scripts/build-windows-deps builds them (hours)" >&2; exit 1; }
 	@# The first configure caches Qt's package folders: another library folder starts afresh.
 	@grep -qsx "OSTREL_WINDOWS_DEPS:PATH=$$(scripts/build-windows-deps --prefix)" $(WINDOWS_BUILD)/CMakeCache.txt || rm -f $(WINDOWS_BUILD)/CMakeCache.txt
 	@cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(WINDOWS_RELEASE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake) -DOSTREL_WINDOWS_DEPS=$$(scripts/build-windows-deps --prefix) >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target ostrel-desktop
 	@echo "make windows: $(WINDOWS_EXE)"
+
+# The executable for the tests: with the Windows libraries (or their pack) it is built and its
+# Wine checks join the tests; with no pack for this checkout's key it is left out, in one line;
+# a damaged pack, or under CI a key that changed by accident, fails.
+windows-for-test: deps
+	@status=0; scripts/windows-deps-pack || status=$$?; \
+	case $$status in \
+	  0) $(MAKE) --no-print-directory windows && cmake -S . -B $(BUILD) -DOSTREL_WINDOWS_EXE=$(WINDOWS_EXE) >/dev/null ;; \
+	  3) cmake -S . -B $(BUILD) -DOSTREL_WINDOWS_EXE= >/dev/null ;; \
+	  *) exit 1 ;; \
+	esac
 
 # The tests of threads and packet handling once more under the thread sanitizer and under the
 # address and undefined-behaviour sanitizers, each in a tree of its own; `make test` runs them.
@@ -60,17 +71,14 @@ sanitize: deps
 run: build
 	@scripts/run $(BUILD)
 
-# With the Windows libraries built, the tests also start ostrel-desktop.exe under Wine
-# (tests/windows/exe-checks); without them they say so and go on.
-test: build fuzz-build win-build
-	@if scripts/build-windows-deps --check; then \
-	  $(MAKE) --no-print-directory windows && cmake -S . -B $(BUILD) -DOSTREL_WINDOWS_EXE=$(WINDOWS_EXE) >/dev/null; \
-	else \
-	  echo "make test: ostrel-desktop.exe is not built or checked under Wine, the Windows libraries are missing: scripts/build-windows-deps builds them"; \
-	  cmake -S . -B $(BUILD) -DOSTREL_WINDOWS_EXE= >/dev/null; \
-	fi
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory sanitize
+# Every build and every test; each step says how long it took.
+test:
+	@scripts/timed "main build" $(MAKE) --no-print-directory build
+	@scripts/timed "fuzz build" $(MAKE) --no-print-directory fuzz-build
+	@scripts/timed "Windows test build" $(MAKE) --no-print-directory win-build
+	@scripts/timed "executable build" $(MAKE) --no-print-directory windows-for-test
+	@scripts/timed ctest sh -c 'cd $(BUILD) && ctest --output-on-failure -j $(JOBS)'
+	@scripts/timed sanitizers $(MAKE) --no-print-directory sanitize
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WINDOWS_BUILD) $(BUILD)-tsan $(BUILD)-asan

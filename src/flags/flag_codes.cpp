@@ -1,7 +1,6 @@
 #include "flags/flag_codes.h"
 
-#include <cstdlib>
-
+#include "common/fatal.h"
 #include "common/utf8.h"
 
 namespace ostrel {
@@ -34,7 +33,7 @@ std::optional<std::size_t> flag_index(std::string_view text) {
 
 std::span<const std::uint8_t, FLAG_BITMAP_BYTES> flag_bitmap(std::size_t index) {
     // An index from outside the list is a caller's fault, never data: stop rather than read past the atlas.
-    if (index >= FLAG_COUNT) std::abort();
+    if (index >= FLAG_COUNT) fatal_error("flag index outside the atlas");
     return flag_atlas().subspan(index * FLAG_BITMAP_BYTES).first<FLAG_BITMAP_BYTES>();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The process-wide hook for fatal errors: the tunnel comes down before the process dies.
+// The process-wide hook for fatal errors: the tunnel comes down before the process dies, whether
+// it dies of std::terminate, a broken invariant (fatal_error), a fault or abort().
 
 #include <chrono>
 #include <functional>
@@ -9,11 +10,13 @@ namespace ostrel {
 // How long the hook waits for the tunnel to come down before it lets the process die.
 inline constexpr std::chrono::milliseconds CRASH_TUNNEL_DOWN_LIMIT{5000};
 
-// Installs crash_hook in place of the hook installed so far, which it keeps and calls after.
+// Installs crash_hook in place of the terminate handler installed so far, which it keeps and
+// calls after, and routes the faults and abort() through the same crash path.
 void install_crash_hook();
 
-// Runs once per process: brings the tunnel down on a helper thread, waiting at most the limit
-// (the crashing thread may hold what the tunnel-down needs), then calls the previous hook.
+// The crash path runs once per process: it brings the tunnel down on the crash watcher, waiting
+// at most the limit (the crashing thread may hold what the tunnel-down needs); then the previous
+// hook is called.
 void crash_hook();
 
 // For tests: what crash_hook runs to bring the tunnel down, and how long it waits.

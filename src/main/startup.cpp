@@ -66,7 +66,8 @@ Status<> check_unsafe_settings() {
 
 void deferred_frame_setup(const WeakWindow& weak, bool gpu) {
     if (MainWindow* w = weak.upgrade()) {
-        setup_window_frame(*w, gpu, &relaunch_with_software_renderer, &request_app_quit, &ensure_tunnel_down);
+        setup_window_frame(*w, gpu, &relaunch_with_software_renderer, &request_app_quit,
+                           &ensure_tunnel_down_at_quit);
     }
 }
 
@@ -101,6 +102,7 @@ void relaunch_with_software_renderer() {
     if (!spawn_detached(*exe, rest, {{"OSTREL_RENDERER", "software"}})) return;
     // The shell keeps an icon whose owner ends without removing it, until the pointer passes.
     remove_tray_icon();
+    stop_quit_listener();
     std::fflush(nullptr);
     std::_Exit(0);
 }
@@ -127,6 +129,7 @@ int run_app(int argc, char** argv, const AppOptions& options) {
     QApplication::setApplicationName(QString::fromLatin1(APP_TITLE));
     open_ui_gate();
     route_system_quit_signals();
+    end_program_on_lost_display();
 
     auto created = create_main_window();
     if (!created) return report_error(created.error());
@@ -158,7 +161,9 @@ int run_app(int argc, char** argv, const AppOptions& options) {
     close_ui_gate();
 
     if (QQuickWindow* native = window_adapter()) native->hide();
-    ensure_tunnel_down();
+    ensure_tunnel_down_at_quit();
+    // Last: "--quit" waits for the copy to go away, so it sees it gone once the tunnel is down.
+    stop_quit_listener();
 
     if (loop_status != 0) {
         relaunch_with_software_renderer();

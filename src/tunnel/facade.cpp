@@ -55,11 +55,13 @@ Status<> TunnelFacade::down() {
     return down_unlocked();
 }
 
-void TunnelFacade::ensure_down() {
+void TunnelFacade::ensure_down() { ensure_down(ensure_down_wait_); }
+
+void TunnelFacade::ensure_down(std::chrono::milliseconds change_wait) {
     std::unique_lock lock(change_, std::defer_lock);
     // A change that does not end in time may belong to the thread that is failing: the tunnel
     // is brought down without the lock then; each path guards its own state.
-    (void)lock.try_lock_for(ensure_down_wait_);
+    (void)lock.try_lock_for(change_wait);
     (void)down_unlocked();
 }
 

@@ -15,6 +15,10 @@ namespace ostrel {
 // How long `ensure_tunnel_down` waits for a tunnel change in progress before it goes on without
 // the lock: the crash hook calls it while the failing thread may hold that lock for ever.
 inline constexpr std::chrono::milliseconds ENSURE_DOWN_LOCK_WAIT{2000};
+// How long the program's own end waits for a start in progress to finish or roll back, so that
+// the tunnel-down after it finds what the start set up: a start runs a handful of outside
+// commands, each of them bounded.
+inline constexpr std::chrono::milliseconds QUIT_START_WAIT{8000};
 
 // The operations of the service path and of the embedded path that the facade calls.
 struct TunnelPaths {
@@ -59,6 +63,8 @@ public:
     Status<> up(const TunnelConfig& config);
     Status<> down();
     void ensure_down();
+    // The same, waiting at most `change_wait` for a change in progress.
+    void ensure_down(std::chrono::milliseconds change_wait);
     TunnelStatus status() const;
     TunnelStats stats() const;
     std::optional<std::string> fault() const;

@@ -46,14 +46,17 @@ bool already_exists(const std::string& error) { return error.find("exists") != s
 
 // The relay route, or none when an equal one was there already. Fails when there is no gateway
 // or the route cannot be added.
-Result<std::optional<RelayRoute>> pin_relay_route(const IpAddress& relay, const CommandRunner& runner) {
+Result<std::optional<RelayRoute>> pin_relay_route(const IpAddress& relay, const CommandRunner& runner,
+                                                  const PinRecord& pin_record) {
     const auto route = default_gateway(relay, runner);
     if (!route) {
         return fail("no route to the relay " + relay.text() + ": the default gateway was not found");
     }
+    if (auto recorded = pin_record.record(*route); !recorded) return fail(std::move(recorded.error()));
     const CommandLine add = relay_route_add(*route);
     auto added = run_command(runner, add.program, add.args);
     if (added) return std::optional<RelayRoute>(*route);
+    pin_record.forget();  // not ours: an equal route stood there before, or none was added
     if (already_exists(added.error())) return std::optional<RelayRoute>();
     return fail("pinning the route to the relay " + relay.text() + ": " + added.error());
 }
@@ -106,6 +109,12 @@ void unpin(const std::optional<RelayRoute>& pinned, const CommandRunner& runner)
     (void)run_command(runner, del.program, del.args);
 }
 
+void unpin_and_forget(const std::optional<RelayRoute>& pinned, const CommandRunner& runner, const PinRecord& pin_record) {
+    if (!pinned) return;
+    unpin(pinned, runner);
+    pin_record.forget();
+}
+
 }  // namespace
 
 CommandLine relay_route_add(const RelayRoute& route) {
@@ -126,11 +135,12 @@ CommandLine relay_route_delete(const RelayRoute& route) {
 }
 
 Result<EmbeddedRoutes> embedded_routes_up(const TunDevice& adapter, const IpAddress& relay,
-                                          const std::vector<std::string>& dns, const CommandRunner& runner) {
+                                          const std::vector<std::string>& dns, const CommandRunner& runner,
+                                          const PinRecord& pin_record) {
     const auto index = adapter.interface_index();
     if (!index) return fail("index de l'interface : " + index.error());
 
-    auto pinned = pin_relay_route(relay, runner);
+    auto pinned = pin_relay_route(relay, runner, pin_record);
     if (!pinned) return fail(std::move(pinned.error()));
     const EmbeddedRoutes routes{*index, relay, *pinned};
 
@@ -140,7 +150,7 @@ Result<EmbeddedRoutes> embedded_routes_up(const TunDevice& adapter, const IpAddr
         if (added) continue;
         // Leave nothing of a failed start behind: what this call added goes again.
         for (std::size_t j = 0; j < i; ++j) delete_half_route(all[j], routes.if_index, runner);
-        unpin(routes.pinned, runner);
+        unpin_and_forget(routes.pinned, runner, pin_record);
         return fail(std::move(added.error()));
     }
     set_dns_servers(dns, false, routes.if_index, runner);

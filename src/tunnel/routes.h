@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,15 @@ struct CommandLine {
 CommandLine relay_route_add(const RelayRoute& route);
 CommandLine relay_route_delete(const RelayRoute& route);
 
+// The route record's part in a start: the relay route is written down before it is added, so
+// that a run ending in between (a crash, a quit that could not wait) leaves no route that no
+// record names (removing a route that is not there is harmless); it is taken back when this
+// start did not add the route after all.
+struct PinRecord {
+    std::function<Status<>(const RelayRoute&)> record;
+    std::function<void()> forget;
+};
+
 struct EmbeddedRoutes {
     std::uint32_t if_index = 0;
     IpAddress relay;
@@ -46,10 +56,11 @@ struct EmbeddedRoutes {
 
 // Pins a host route to the relay through the current default gateway of its family, routes all
 // IPv4 and IPv6 into the adapter and sets its DNS servers. Without the relay route the relay's
-// own datagrams would loop into the tunnel, so a start that cannot pin it fails. Whatever a
-// failed call had set is removed again before the error is returned.
+// own datagrams would loop into the tunnel, so a start that cannot pin it (or record it) fails.
+// Whatever a failed call had set is removed again before the error is returned.
 Result<EmbeddedRoutes> embedded_routes_up(const TunDevice& adapter, const IpAddress& relay,
-                                          const std::vector<std::string>& dns, const CommandRunner& runner);
+                                          const std::vector<std::string>& dns, const CommandRunner& runner,
+                                          const PinRecord& pin_record);
 
 // Removes what `embedded_routes_up` set; every step runs, every outcome is ignored.
 void embedded_routes_down(const EmbeddedRoutes& routes, const CommandRunner& runner);

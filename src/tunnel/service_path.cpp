@@ -29,11 +29,16 @@ std::optional<std::string> default_gateway(const ServiceSystem& system) {
 // removed; the note outlives this process, so a later one removes only what was added.
 std::filesystem::path pinned_route_path() { return service_conf_path().parent_path() / "ostrel.route"; }
 
+// The note is written first, so that a run ending during the pin leaves no route no note names
+// (removing a route that is not there is harmless); it goes again when nothing was pinned.
 void pin_relay_route(const ServiceSystem& system, const TunnelConfig& config, const std::optional<std::string>& gateway) {
     const auto relay = relay_ipv4(config.endpoint);
     if (!gateway || !relay) return;
+    if (!write_protected_file(pinned_route_path(), *relay + " " + *gateway + "\n")) return;
     const auto pinned = system.run("route", route_pin_args(*relay, *gateway));
-    if (pinned && pinned->succeeded()) (void)write_protected_file(pinned_route_path(), *relay + " " + *gateway + "\n");
+    if (pinned && pinned->succeeded()) return;
+    std::error_code ignored;
+    std::filesystem::remove(pinned_route_path(), ignored);
 }
 
 // Far above any configuration we write: a larger file is not ours.

@@ -27,6 +27,7 @@ TunnelPaths system_tunnel_paths() {
 Status<> tunnel_up(const TunnelConfig& config) { return facade().up(config); }
 Status<> tunnel_down() { return facade().down(); }
 void ensure_tunnel_down() { facade().ensure_down(); }
+void ensure_tunnel_down_at_quit() { facade().ensure_down(QUIT_START_WAIT); }
 TunnelStatus tunnel_status() { return facade().status(); }
 TunnelStats tunnel_stats() { return facade().stats(); }
 std::optional<std::string> tunnel_fault() { return facade().fault(); }

@@ -36,6 +36,8 @@ TunnelMode tunnel_mode();
 Status<> tunnel_up(const TunnelConfig& config);
 Status<> tunnel_down();
 void ensure_tunnel_down();
+// The program's own end: waits for a start in progress to finish or roll back (bounded) first.
+void ensure_tunnel_down_at_quit();
 TunnelStatus tunnel_status();
 TunnelStats tunnel_stats();
 // Why the tunnel went down by itself (its adapter or its socket failed for good); none otherwise.

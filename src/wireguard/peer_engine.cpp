@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "common/fatal.h"
+
 namespace ostrel::wg {
 namespace {
 
@@ -64,7 +66,7 @@ EngineEnvironment EngineEnvironment::system() {
 
 std::unique_ptr<Engine> Engine::create(const EngineConfig& config, EngineEnvironment environment) {
     // Idempotent and thread-safe; libsodium picks its fastest code paths here.
-    if (sodium_init() < 0) std::abort();
+    if (sodium_init() < 0) fatal_error("libsodium cannot start");
     return std::make_unique<PeerEngine>(config, std::move(environment));
 }
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "common/fatal.h"
 
 namespace ostrel {
 namespace {
@@ -71,10 +71,7 @@ const WorldRings& decode_world_rings() {
     // A function-local static is initialised exactly once, also under concurrent first calls.
     static const WorldRings rings = [] {
         auto decoded = parse_world_rings(world_rings_data());
-        if (!decoded) {
-            std::fprintf(stderr, "built-in world outline data is broken: %s\n", decoded.error().c_str());
-            std::abort();
-        }
+        if (!decoded) fatal_error(("built-in world outline data is broken: " + decoded.error()).c_str());
         return std::move(*decoded);
     }();
     return rings;

@@ -75,6 +75,38 @@ TEST_F(ProcessTest, QuitEndsARunningCopyWhichShutsDownCleanly) {
     EXPECT_EQ(wait_exit(start({OSTREL_APP_PATH, "other", "--quit"})), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
     EXPECT_EQ(wait_exit(app), 0);
+    // Nothing of the copy is left in the runtime folder.
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "ostrel-desktop.quit")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "ostrel-desktop.quit.lock")));
+}
+
+// Two copies started at the same moment: the second never takes the first one's socket away.
+// The first answers "--quit"; the second answers once the first has ended.
+TEST_F(ProcessTest, TwoCopiesStartedTogetherBothAnswerQuitInTurn) {
+    const pid_t copies[] = {start({OSTREL_APP_PATH}), start({OSTREL_APP_PATH})};
+    ASSERT_TRUE(wait_until([&] { return running_instance_found(); }, 20s));
+    std::this_thread::sleep_for(1s);  // both are up, one listening and one waiting
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(wait_until([&] { return running_instance_found(); }, 10s)) << "no copy answers";
+        ASSERT_TRUE(post_quit_to_running_instance());
+        pid_t ended = -1;
+        ASSERT_TRUE(wait_until(
+            [&] {
+                for (const pid_t copy : copies) {
+                    int status = 0;
+                    if (copy > 0 && waitpid(copy, &status, WNOHANG) == copy) {
+                        ended = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            15s));
+        EXPECT_EQ(ended, 0);
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "ostrel-desktop.quit")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "ostrel-desktop.quit.lock")));
 }
 
 TEST_F(ProcessTest, QuitSaysSoAndFailsWhenTheRunningCopyStays) {
@@ -86,6 +118,7 @@ TEST_F(ProcessTest, QuitSaysSoAndFailsWhenTheRunningCopyStays) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Error: the running OstrelVPN was asked to quit but is still running after 300 ms\n");
     EXPECT_EQ(request_running_instance_quit(0ms), QuitOutcome::StillRunning);
+    stop_quit_listener();
 }
 
 TEST_F(ProcessTest, QuitOutcomes) {
@@ -124,7 +157,7 @@ TEST_F(ProcessTest, QuitSignalsEndARunningCopyThroughItsQuitPath) {
         std::cout << "signal " << signal << ": ended after "
                   << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count()
                   << " ms\n";
-        fs::remove(dir / "ostrel-desktop.quit");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "ostrel-desktop.quit"))) << "signal " << signal;
     }
 }
 
@@ -184,6 +217,92 @@ std::vector<std::string> read_lines(const fs::path& path) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// A virtual X display of the test's own; its number, or -1.
+struct VirtualDisplay {
+    pid_t pid = -1;
+    int number = -1;
+
+    VirtualDisplay() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[16] = {};
+        const ssize_t n = read(fds[0], buf, sizeof(buf) - 1);
+        close(fds[0]);
+        if (n > 0) number = std::atoi(buf);
+    }
+    ~VirtualDisplay() { end(); }
+    void end() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+};
+
+// The X server going away under the running program (a logout, a crashed display) ends it: the
+// tunnel is brought down, the process ends within a few seconds with status 1, and it leaves no
+// quit socket behind. Toolkit and Xlib would end it through exit(), whose static destructors
+// race the render thread and can hang the process for good.
+TEST_F(ProcessTest, LosingTheDisplayBringsTheTunnelDownAndEnds) {
+    if (geteuid() != 0) GTEST_SKIP() << "the stand-in of WireGuard must lie in folders only root can change";
+    // The service path's stand-in records the tunnel-down: the facade runs it at every
+    // tunnel-down while it is present.
+    const fs::path tools = fs::path(OSTREL_APP_PATH).parent_path() / "lost-display-tools";
+    fs::create_directories(tools);
+    fs::permissions(tools, fs::perms(0755));
+    const fs::path wireguard = tools / "wireguard.exe";
+    std::ofstream(wireguard) << "#!/bin/sh\necho \"$*\" >> \"$OSTREL_TEST_WG_LOG\"\n";
+    fs::permissions(wireguard, fs::perms(0755));
+    const fs::path log = dir / "wireguard.log";
+    setenv("OSTREL_WIREGUARD", wireguard.c_str(), 1);
+    setenv("OSTREL_TEST_WG_LOG", log.c_str(), 1);
+
+    for (const char* renderer : {"", "software"}) {
+        SCOPED_TRACE(std::string("renderer ") + renderer);
+        fs::remove(log);
+        VirtualDisplay display;
+        ASSERT_GE(display.number, 0) << "Xvfb did not start";
+        setenv("DISPLAY", (":" + std::to_string(display.number)).c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        if (*renderer != 0) setenv("OSTREL_RENDERER", renderer, 1);
+        const pid_t app = start({OSTREL_APP_PATH});
+        unsetenv("OSTREL_RENDERER");
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "ostrel-desktop.quit"); }, 20s));
+        std::this_thread::sleep_for(500ms);  // the window drawn at least once
+
+        const auto killed = std::chrono::steady_clock::now();
+        display.end();
+        int status = 0;
+        const bool ended = wait_until([&] { return waitpid(app, &status, WNOHANG) != 0; }, 10s);
+        const auto took = std::chrono::steady_clock::now() - killed;
+        if (!ended) {
+            kill(app, SIGKILL);
+            waitpid(app, nullptr, 0);
+        }
+        ASSERT_TRUE(ended) << "still running 10 s after its display went away";
+        std::cout << "renderer " << (*renderer ? renderer : "<default>") << ": ended "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                  << " ms after its display went away\n";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+        EXPECT_EQ(read_lines(log), std::vector<std::string>{"/uninstalltunnelservice ostrel"});
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "ostrel-desktop.quit")));
+    }
+    unsetenv("OSTREL_WIREGUARD");
+    unsetenv("OSTREL_TEST_WG_LOG");
+    unsetenv("DISPLAY");
+    fs::remove_all(tools);
 }
 
 // A failed event loop starts one copy with the CPU renderer and the same arguments; the copy

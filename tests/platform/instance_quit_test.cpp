@@ -71,6 +71,14 @@ protected:
         return asked->load();
     }
 
+    static bool wait_until_found() {
+        for (int i = 0; i < 250; ++i) {
+            if (running_instance_found()) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
     fs::path root_;
 };
 
@@ -159,6 +167,68 @@ TEST_F(QuitSocket, OnlyOurOwnLeftOverSocketIsRemoved) {
     ASSERT_GE(fd, 0);
     close(fd);
     EXPECT_TRUE(listener_answers());
+}
+
+// At its end the copy removes its socket and the lock beside it, but a socket that is no longer
+// the one it made stays where it is.
+TEST_F(QuitSocket, StopRemovesOnlyWhatIsStillOurs) {
+    const fs::path path = run_dir() / SOCKET_NAME;
+    const fs::path lock = run_dir() / (std::string(SOCKET_NAME) + ".lock");
+    EXPECT_TRUE(listener_answers());
+    EXPECT_TRUE(fs::exists(fs::symlink_status(lock)));
+    stop_quit_listener();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
+    EXPECT_FALSE(running_instance_found());
+
+    EXPECT_TRUE(listener_answers());
+    fs::remove(path);
+    const int other = bound_socket(path);  // someone else's socket at the name now
+    ASSERT_GE(other, 0);
+    stop_quit_listener();
+    EXPECT_TRUE(fs::is_socket(fs::symlink_status(path)));
+    close(other);
+}
+
+// While a copy holds the lock, a second one does not listen and leaves the first one's socket
+// alone; it takes over once the first has ended.
+TEST_F(QuitSocket, ASecondCopyWaitsForTheFirstOne) {
+    const fs::path path = run_dir() / SOCKET_NAME;
+    const fs::path lock = run_dir() / (std::string(SOCKET_NAME) + ".lock");
+    int ready[2];
+    int finish[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(finish), 0);
+    const pid_t first = fork();
+    ASSERT_NE(first, -1);
+    if (first == 0) {
+        start_quit_listener([] {});
+        (void)!write(ready[1], "r", 1);
+        char byte = 0;
+        (void)!read(finish[0], &byte, 1);
+        stop_quit_listener();
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    struct stat before {};
+    ASSERT_EQ(lstat(path.c_str(), &before), 0);
+
+    auto asked = std::make_shared<std::atomic<bool>>(false);
+    start_quit_listener([asked] { asked->store(true); });
+    struct stat now {};
+    ASSERT_EQ(lstat(path.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, before.st_ino) << "the first copy's socket was replaced";
+
+    (void)!write(finish[1], "f", 1);
+    waitpid(first, nullptr, 0);
+    ASSERT_TRUE(wait_until_found());
+    ASSERT_TRUE(post_quit_to_running_instance());
+    for (int i = 0; i < 250 && !asked->load(); ++i) std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(asked->load());
+    stop_quit_listener();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
+    for (const int fd : {ready[0], ready[1], finish[0], finish[1]}) close(fd);
 }
 
 }  // namespace

@@ -215,6 +215,29 @@ TEST(TunnelFacade, StatusAndEnsureDownDoNotWaitForAChangeThatNeverEnds) {
     stuck.get();
 }
 
+// A quit while a start runs its (slowed) route commands: the program's end waits for the start
+// to finish, then brings down what it set up, instead of stopping nothing and leaving the
+// finished tunnel and its relay route behind. The start takes longer than the crash path's wait.
+TEST(TunnelFacade, TheQuitPathWaitsForAStartInProgress) {
+    ScopedEnv env("OSTREL_TUNNEL", "embedded");
+    FakePaths fake;
+    std::promise<void> entered;
+    TunnelPaths paths = fake.paths();
+    paths.embedded_start = [&](const TunnelConfig&) -> Status<> {
+        fake.note("start begins");
+        entered.set_value();
+        std::this_thread::sleep_for(ENSURE_DOWN_LOCK_WAIT + std::chrono::milliseconds(500));
+        fake.note("start ends");
+        return ok_status();
+    };
+    TunnelFacade facade(paths);
+    auto start = std::async(std::launch::async, [&] { return facade.up(TunnelConfig{}); });
+    entered.get_future().wait();
+    facade.ensure_down(QUIT_START_WAIT);
+    EXPECT_THAT(fake.taken(), ElementsAre("start begins", "start ends", "embedded_stop"));
+    EXPECT_TRUE(start.get());
+}
+
 TEST(TunnelFacade, ChangesRunOneAtATime) {
     ScopedEnv env("OSTREL_TUNNEL", "embedded");
     std::atomic<int> inside{0};

@@ -32,6 +32,17 @@ struct RecordingRunner {
             return CommandOutput{0, "", ""};
         };
     }
+
+    // The route record's steps go into the same list, so their order against the commands shows.
+    std::optional<std::string> record_failure;
+    PinRecord pin_record() {
+        return {[this](const RelayRoute& route) -> Status<> {
+                    lines.push_back("record " + route.relay.text() + " " + route.gateway);
+                    if (record_failure) return fail(*record_failure);
+                    return ok_status();
+                },
+                [this] { lines.push_back("forget"); }};
+    }
 };
 
 class FakeAdapter final : public TunDevice {
@@ -54,6 +65,8 @@ const std::string GATEWAY = "powershell|-NoProfile|-NonInteractive|-Command|" + 
 const std::string GATEWAY_V6 = "powershell|-NoProfile|-NonInteractive|-Command|" + std::string(GATEWAY_QUERY_V6);
 const std::string PIN = "route|add|192.0.2.7|mask|255.255.255.255|192.168.1.1|metric|1";
 const std::string UNPIN = "route|delete|192.0.2.7|mask|255.255.255.255|192.168.1.1";
+const std::string RECORD = "record 192.0.2.7 192.168.1.1";
+const std::string FORGET = "forget";
 const std::string HALF_1 = "netsh|interface|ipv4|add|route|prefix=0.0.0.0/1|interface=12|metric=1|store=active";
 const std::string HALF_2 = "netsh|interface|ipv4|add|route|prefix=128.0.0.0/1|interface=12|metric=1|store=active";
 const std::string HALF_3 = "netsh|interface|ipv6|add|route|prefix=::/1|interface=12|metric=1|store=active";
@@ -93,12 +106,12 @@ TEST(EmbeddedRoutes, UpRoutesBothFamiliesAndDownUndoesIt) {
     FakeAdapter adapter(12u);
     const auto routes = embedded_routes_up(
         adapter, *IpAddress::parse("192.0.2.7"),
-        {"10.64.0.1", "fda8:75e8:355::1", " 10.0.0.9", "10.64.0.2", "10.64.0.3", "fda8::2"}, rec.runner());
+        {"10.64.0.1", "fda8:75e8:355::1", " 10.0.0.9", "10.64.0.2", "10.64.0.3", "fda8::2"}, rec.runner(), rec.pin_record());
     ASSERT_TRUE(routes.ok()) << routes.error();
     EXPECT_EQ(routes->if_index, 12u);
     EXPECT_EQ(routes->relay.text(), "192.0.2.7");
     EXPECT_THAT(rec.lines,
-                ElementsAre(GATEWAY, PIN, HALF_1, HALF_2, HALF_3, HALF_4,
+                ElementsAre(GATEWAY, RECORD, PIN, HALF_1, HALF_2, HALF_3, HALF_4,
                             "netsh|interface|ipv4|set|dnsservers|name=12|static|10.64.0.1|primary|validate=no",
                             "netsh|interface|ipv4|add|dnsservers|name=12|10.64.0.2|index=2|validate=no",
                             "netsh|interface|ipv4|add|dnsservers|name=12|10.64.0.3|index=3|validate=no",
@@ -130,11 +143,12 @@ TEST(EmbeddedRoutes, WithoutTheRelayRouteTheStartFailsAndSetsNothing) {
         rec.answers.emplace(GATEWAY, c.query);
         if (c.pin) rec.answers.emplace(PIN, *c.pin);
         FakeAdapter adapter(12u);
-        const auto routes = embedded_routes_up(adapter, *IpAddress::parse("192.0.2.7"), {"10.64.0.1"}, rec.runner());
+        const auto routes = embedded_routes_up(adapter, *IpAddress::parse("192.0.2.7"), {"10.64.0.1"}, rec.runner(), rec.pin_record());
         ASSERT_FALSE(routes.ok());
         EXPECT_EQ(routes.error(), c.error);
-        // Nothing but the query and the attempt: no route into the adapter, nothing to undo.
-        const std::vector<std::string> tried = c.pin ? std::vector{GATEWAY, PIN} : std::vector{GATEWAY};
+        // Nothing but the query and the attempt: no route into the adapter, nothing to undo, and
+        // the record of the route that was not added taken back.
+        const std::vector<std::string> tried = c.pin ? std::vector{GATEWAY, RECORD, PIN, FORGET} : std::vector{GATEWAY};
         EXPECT_EQ(rec.lines, tried);
     }
 }
@@ -144,9 +158,10 @@ TEST(EmbeddedRoutes, RelayRouteThatWasThereBeforeStays) {
     rec.answers.emplace(GATEWAY, exited(0, "192.168.1.1", ""));
     rec.answers.emplace(PIN, exited(1, "", "The route addition failed: The object already exists.\r\n"));
     FakeAdapter adapter(12u);
-    const auto routes = embedded_routes_up(adapter, *IpAddress::parse("192.0.2.7"), {}, rec.runner());
+    const auto routes = embedded_routes_up(adapter, *IpAddress::parse("192.0.2.7"), {}, rec.runner(), rec.pin_record());
     ASSERT_TRUE(routes.ok()) << routes.error();
     EXPECT_FALSE(routes->pinned.has_value());
+    EXPECT_THAT(rec.lines, ElementsAre(GATEWAY, RECORD, PIN, FORGET, HALF_1, HALF_2, HALF_3, HALF_4));
     rec.lines.clear();
     embedded_routes_down(*routes, rec.runner());
     EXPECT_THAT(rec.lines, ElementsAre(DEL_1, DEL_2, DEL_3, DEL_4, DNS_V4_DOWN, DNS_V6_DOWN));
@@ -157,16 +172,28 @@ TEST(EmbeddedRoutes, FailedHalfRouteUndoesWhatWasSet) {
     rec.answers.emplace(GATEWAY, exited(0, "192.168.1.1", ""));
     rec.answers.emplace(HALF_4, exited(1, "", "Element not found.\r\n\r\n"));
     FakeAdapter adapter(12u);
-    const auto routes = embedded_routes_up(adapter, *IpAddress::parse("192.0.2.7"), {"10.64.0.1"}, rec.runner());
+    const auto routes = embedded_routes_up(adapter, *IpAddress::parse("192.0.2.7"), {"10.64.0.1"}, rec.runner(), rec.pin_record());
     ASSERT_FALSE(routes.ok());
     EXPECT_EQ(routes.error(), "Element not found.");
-    EXPECT_THAT(rec.lines, ElementsAre(GATEWAY, PIN, HALF_1, HALF_2, HALF_3, HALF_4, DEL_1, DEL_2, DEL_3, UNPIN));
+    EXPECT_THAT(rec.lines, ElementsAre(GATEWAY, RECORD, PIN, HALF_1, HALF_2, HALF_3, HALF_4, DEL_1, DEL_2, DEL_3, UNPIN, FORGET));
+}
+
+// A route that could not be written down first is never added: the start fails before it.
+TEST(EmbeddedRoutes, UnrecordableRelayRouteIsNotPinned) {
+    RecordingRunner rec;
+    rec.answers.emplace(GATEWAY, exited(0, "192.168.1.1", ""));
+    rec.record_failure = "writing /programdata/OstrelVPN/added-routes: No space left on device (os error 28)";
+    FakeAdapter adapter(12u);
+    const auto routes = embedded_routes_up(adapter, *IpAddress::parse("192.0.2.7"), {}, rec.runner(), rec.pin_record());
+    ASSERT_FALSE(routes.ok());
+    EXPECT_EQ(routes.error(), *rec.record_failure);
+    EXPECT_THAT(rec.lines, ElementsAre(GATEWAY, RECORD));
 }
 
 TEST(EmbeddedRoutes, UnreadableIndexRunsNothing) {
     RecordingRunner rec;
     FakeAdapter adapter(fail(std::string("No such device (os error 19)")));
-    const auto routes = embedded_routes_up(adapter, *IpAddress::parse("192.0.2.7"), {"10.64.0.1"}, rec.runner());
+    const auto routes = embedded_routes_up(adapter, *IpAddress::parse("192.0.2.7"), {"10.64.0.1"}, rec.runner(), rec.pin_record());
     ASSERT_FALSE(routes.ok());
     EXPECT_EQ(routes.error(), "index de l'interface : No such device (os error 19)");
     EXPECT_TRUE(rec.lines.empty());
@@ -176,11 +203,11 @@ TEST(EmbeddedRoutes, IpV6RelayIsPinnedThroughTheIpV6Gateway) {
     RecordingRunner rec;
     rec.answers.emplace(GATEWAY_V6, exited(0, "fe80::0001 7\r\n", ""));
     FakeAdapter adapter(12u);
-    const auto routes = embedded_routes_up(adapter, *IpAddress::parse("2001:0db8:0:0::0001"), {}, rec.runner());
+    const auto routes = embedded_routes_up(adapter, *IpAddress::parse("2001:0db8:0:0::0001"), {}, rec.runner(), rec.pin_record());
     ASSERT_TRUE(routes.ok()) << routes.error();
     const std::string pin =
         "netsh|interface|ipv6|add|route|prefix=2001:db8::1/128|interface=7|nexthop=fe80::1|metric=1|store=active";
-    EXPECT_THAT(rec.lines, ElementsAre(GATEWAY_V6, pin, HALF_1, HALF_2, HALF_3, HALF_4));
+    EXPECT_THAT(rec.lines, ElementsAre(GATEWAY_V6, "record 2001:db8::1 fe80::1", pin, HALF_1, HALF_2, HALF_3, HALF_4));
     rec.lines.clear();
     embedded_routes_down(*routes, rec.runner());
     EXPECT_EQ(rec.lines.front(),
@@ -190,7 +217,7 @@ TEST(EmbeddedRoutes, IpV6RelayIsPinnedThroughTheIpV6Gateway) {
     for (const char* out : {"fe80::1\r\n", ":: 7\r\n", "fe80::1 x\r\n", "10.0.0.1 7\r\n"}) {
         RecordingRunner none;
         none.answers.emplace(GATEWAY_V6, exited(0, out, ""));
-        EXPECT_FALSE(embedded_routes_up(adapter, *IpAddress::parse("2001:db8::1"), {}, none.runner())) << out;
+        EXPECT_FALSE(embedded_routes_up(adapter, *IpAddress::parse("2001:db8::1"), {}, none.runner(), none.pin_record())) << out;
         EXPECT_THAT(none.lines, ElementsAre(GATEWAY_V6)) << out;
     }
 }

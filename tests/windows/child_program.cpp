@@ -11,6 +11,10 @@
 //   hang FILE               starts a copy of itself that sleeps for ever holding both outputs,
 //                           writes that copy's process id to FILE and "partial", then sleeps
 //   sleep                   sleeps for ever
+//   crash WAY               installs the crash handlers, whose tunnel-down prints "tunnel down",
+//                           and dies of WAY: access-violation, illegal-instruction,
+//                           divide-by-zero, stack-overflow, exception, abort; or, with a 300 ms
+//                           bound, hang-in-crash-path, crash-in-crash-path
 // With OSTREL_TEST_LOG set it stands in for wireguard.exe or wg.exe instead: it appends its
 // arguments to that file, prints OSTREL_TEST_STDOUT and OSTREL_TEST_STDERR, and exits with
 // OSTREL_TEST_EXIT.
@@ -18,11 +22,15 @@
 // windows.h first
 #include <shellapi.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/crash_handlers.h"
 #include "platform/self_process.h"
+#include "support/crash_ways.h"
 #include "platform/windows/instance_window.h"
 
 namespace {
@@ -86,6 +94,29 @@ int show_window(const std::wstring& title) {
     return 0;
 }
 
+using ostrel::test::recurse_without_end;
+using ostrel::test::write_through_null;
+using ostrel::test::divide_by_zero;
+
+int crash(const std::wstring& way) {
+    using namespace std::chrono_literals;
+    std::function<void()> tunnel_down = [] { write(STD_OUTPUT_HANDLE, "tunnel down\n"); };
+    auto limit = 5000ms;
+    if (way == L"hang-in-crash-path") {
+        tunnel_down = [] { Sleep(INFINITE); };
+        limit = 300ms;
+    }
+    if (way == L"crash-in-crash-path") tunnel_down = write_through_null;
+    if (!ostrel::install_crash_handlers(tunnel_down, limit)) return 2;
+    if (way == L"access-violation" || way.ends_with(L"-in-crash-path")) write_through_null();
+    if (way == L"illegal-instruction") __builtin_trap();
+    if (way == L"divide-by-zero") divide_by_zero();
+    if (way == L"stack-overflow") return recurse_without_end(0);
+    if (way == L"exception") RaiseException(0xE0001234, 0, 0, nullptr);
+    if (way == L"abort") std::abort();
+    return 100;
+}
+
 }  // namespace
 
 int main(int narrow_argc, char** narrow_argv) {
@@ -146,6 +177,7 @@ int main(int narrow_argc, char** narrow_argv) {
         return 0;
     }
     if (mode == L"window" && args.size() == 3) return show_window(args[2]);
+    if (mode == L"crash" && args.size() == 3) return crash(args[2]);
     if (mode == L"sleep") Sleep(INFINITE);
     if (mode == L"hang" && args.size() == 3) {
         wchar_t self[MAX_PATH];

@@ -1,5 +1,7 @@
 #include "platform/instance_quit.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -8,16 +10,23 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 // A per-user local socket stands in for the window lookup: the running copy listens on it,
-// "--quit" connects to it. Only a peer of the same user is obeyed.
+// "--quit" connects to it. Only a peer of the same user is obeyed. A lock file beside the socket
+// says whose it is: only the copy that holds the lock listens, so a second copy started at the
+// same moment never takes the first one's socket away; it waits for the lock and answers once
+// the first has ended.
 namespace ostrel {
 namespace {
 
 constexpr const char* kSocketName = "ostrel-desktop.quit";
+constexpr const char* kLockSuffix = ".lock";
 constexpr char kQuitRequest[] = "quit";
 
 // A folder of this user's that no one else may enter or write to.
@@ -80,12 +89,76 @@ bool remove_stale_socket(const char* path) {
     return unlink(path) == 0;
 }
 
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The listener of this copy: what it made, so that it removes exactly that at the end.
+struct Listener {
+    std::string socket_path;
+    std::string lock_path;
+    int lock_fd = -1;
+    int listen_fd = -1;
+    struct stat socket_file {};
+};
+
+std::mutex listener_mutex;
+std::shared_ptr<Listener> current_listener;
+
+// Takes the lock file beside the socket; -1 when another copy holds it (and `wait` is false) or
+// it cannot be made. A lock file removed by its ending holder while this one waited is no lock:
+// the lock is taken again on the file that stands at the name.
+int take_lock(const std::string& path, bool wait) {
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) return -1;
+        int locked = 0;
+        do locked = ::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
+        while (locked != 0 && errno == EINTR);
+        struct stat held {};
+        struct stat named {};
+        if (locked != 0 || ::fstat(fd, &held) != 0 || held.st_uid != getuid() || !S_ISREG(held.st_mode)) {
+            ::close(fd);
+            return -1;
+        }
+        if (::lstat(path.c_str(), &named) == 0 && same_file(held, named)) return fd;
+        ::close(fd);
+    }
+}
+
+// Removes the socket and the lock file, each only while it is still the one this copy made.
+void remove_listener_files(Listener& listener) {
+    struct stat st {};
+    if (listener.listen_fd >= 0 && ::lstat(listener.socket_path.c_str(), &st) == 0 && same_file(st, listener.socket_file)) {
+        ::unlink(listener.socket_path.c_str());
+    }
+    struct stat held {};
+    if (::fstat(listener.lock_fd, &held) == 0 && ::lstat(listener.lock_path.c_str(), &st) == 0 && same_file(st, held)) {
+        ::unlink(listener.lock_path.c_str());
+    }
+    ::close(listener.lock_fd);  // the lock goes with it
+}
+
+// With the lock held, a socket at the name is one an ended copy left: it is replaced.
+bool start_listening(Listener& listener, const sockaddr_un& addr) {
+    if (!remove_stale_socket(addr.sun_path)) return false;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const mode_t old_mask = umask(077);
+    const int bound = bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr));
+    umask(old_mask);
+    if (bound != 0 || ::lstat(addr.sun_path, &listener.socket_file) != 0 || listen(fd, 4) != 0) {
+        close(fd);
+        return false;
+    }
+    listener.listen_fd = fd;
+    return true;
+}
+
 void serve(int listen_fd, const std::function<void()>& on_quit) {
     for (;;) {
         const int fd = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
-            return;
+            return;  // also the end: stop_quit_listener shuts the socket down
         }
         timeval limit {1, 0};  // a peer that says nothing must not hold the listener
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
@@ -97,6 +170,24 @@ void serve(int listen_fd, const std::function<void()>& on_quit) {
         close(fd);
         if (asked && trusted) on_quit();
     }
+}
+
+// Listens once the lock is held; false (the lock given back) when the name is taken by
+// something that is not ours.
+bool listen_with_lock(const std::shared_ptr<Listener>& listener, const sockaddr_un& addr, int lock_fd) {
+    if (lock_fd < 0) return false;
+    std::lock_guard guard(listener_mutex);
+    if (current_listener != listener) {  // stopped while it waited
+        ::close(lock_fd);
+        return false;
+    }
+    listener->lock_fd = lock_fd;
+    if (!start_listening(*listener, addr)) {
+        remove_listener_files(*listener);
+        current_listener.reset();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -117,20 +208,34 @@ bool post_quit_to_running_instance() {
 }
 
 void start_quit_listener(std::function<void()> on_quit) {
-    if (running_instance_found()) return;  // another copy already answers
     const auto addr = socket_address();
     if (!addr) return;
-    if (!remove_stale_socket(addr->sun_path)) return;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
-    const mode_t old_mask = umask(077);
-    const int bound = bind(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof(*addr));
-    umask(old_mask);
-    if (bound != 0 || listen(fd, 4) != 0) {
-        close(fd);
+    auto listener = std::make_shared<Listener>();
+    listener->socket_path = addr->sun_path;
+    listener->lock_path = listener->socket_path + kLockSuffix;
+    {
+        std::lock_guard guard(listener_mutex);
+        current_listener = listener;
+    }
+    // The usual case, one copy, listens before this returns; a second copy waits for the lock.
+    if (const int lock_fd = take_lock(listener->lock_path, false); lock_fd >= 0) {
+        if (!listen_with_lock(listener, *addr, lock_fd)) return;
+        std::thread([listener, on_quit = std::move(on_quit)] { serve(listener->listen_fd, on_quit); }).detach();
         return;
     }
-    std::thread([fd, on_quit = std::move(on_quit)] { serve(fd, on_quit); }).detach();
+    std::thread([listener, addr = *addr, on_quit = std::move(on_quit)] {
+        if (!listen_with_lock(listener, addr, take_lock(listener->lock_path, true))) return;
+        serve(listener->listen_fd, on_quit);
+    }).detach();
+}
+
+void stop_quit_listener() {
+    std::lock_guard guard(listener_mutex);
+    if (!current_listener) return;
+    const auto listener = std::exchange(current_listener, nullptr);
+    if (listener->lock_fd < 0 || listener->listen_fd < 0) return;  // a waiter finds itself stopped
+    remove_listener_files(*listener);
+    ::shutdown(listener->listen_fd, SHUT_RDWR);  // ends the accept loop
 }
 
 }  // namespace ostrel

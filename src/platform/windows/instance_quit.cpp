@@ -93,4 +93,6 @@ void start_quit_listener(std::function<void()>) {
     // The frame's window procedure receives WM_APP_QUIT itself.
 }
 
+void stop_quit_listener() {}
+
 }  // namespace ostrel

@@ -105,16 +105,12 @@ Status<> embedded_start(const TunnelConfig& config) {
     engine->engine = wg::Engine::create(engine_config);
     wipe_bytes(engine_config.static_private.data(), engine_config.static_private.size());  // the engine has its own
 
-    auto routes = embedded_routes_up(*adapter, relay->ip, config.dns, system_command_runner());
-    if (!routes) return fail(routes.error());
     // The relay route outlives this process: it is recorded, so that a run killed before its
     // stop has it removed at the next start.
-    if (routes->pinned) {
-        if (auto recorded = record_added_routes({*routes->pinned}); !recorded) {
-            embedded_routes_down(*routes, system_command_runner());
-            return fail(recorded.error());
-        }
-    }
+    const PinRecord pin_record{[](const RelayRoute& route) { return record_added_routes({route}); },
+                               forget_added_routes};
+    auto routes = embedded_routes_up(*adapter, relay->ip, config.dns, system_command_runner(), pin_record);
+    if (!routes) return fail(routes.error());
 
     EmbeddedTunnel tunnel{{}, *routes, std::make_shared<std::atomic<bool>>(false), adapter, engine,
                           std::make_shared<TunnelFault>()};
