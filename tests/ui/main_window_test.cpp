@@ -9,6 +9,7 @@
 #include <iterator>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "ui/exit_id_text.h"
@@ -129,7 +130,7 @@ TEST(MainWindowProperties, EachDeclaredPropertyHasItsQmlPropertyAndChangeSignal)
         EXPECT_EQ(property.metaType(), d.qml_type);
         EXPECT_EQ(property.isWritable(), d.writable);
         ASSERT_TRUE(property.hasNotifySignal());
-        EXPECT_EQ(property.notifySignal().name(), QByteArray(d.name) + "_changed");
+        EXPECT_EQ(property.notifySignal().name().toStdString(), std::string(d.name) + "_changed");
     }
 }
 
