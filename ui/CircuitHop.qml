@@ -13,6 +13,9 @@ Rectangle {
     property color dot_colour: Theme.text_secondary
     property bool is_first: false
     property bool is_last: false
+    // Given by the panel, the same for every hop; the label's own width is read back for it.
+    property real label_column_width: ScreenFormulas.CIRCUIT_LABEL_MIN_WIDTH
+    readonly property real label_natural_width: hop_label.implicitWidth
 
     width: 360
     height: Theme.row_height
@@ -56,9 +59,11 @@ Rectangle {
         }
 
         Text {
+            id: hop_label
+
             objectName: "hop_label"
-            Layout.minimumWidth: 52
-            Layout.maximumWidth: 52
+            Layout.minimumWidth: hop.label_column_width
+            Layout.maximumWidth: hop.label_column_width
             Layout.fillHeight: true
             text: hop.label
             textFormat: Text.PlainText

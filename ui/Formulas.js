@@ -15,11 +15,15 @@ function wide_layout(window_width) {
     return window_width >= WIDE_LAYOUT_MIN_WIDTH
 }
 
-// The window column's smallest width: the title bar's fixed cells (brand, pill, account
-// button, caption buttons), always wider than the banner's fixed 94 px; whole pixels, as the
-// window takes them, rounded up so that the cells always fit.
+// The narrowest window that shows every screen whole (the sign-in column alone is 340 px).
+var WINDOW_MIN_WIDTH = 528
+
+// The window's smallest width: WINDOW_MIN_WIDTH, or the title bar's fixed cells (brand, pill,
+// account button, caption buttons) where a long tunnel title makes them wider; whole pixels,
+// as the window takes them, rounded up so that the cells always fit.
 function window_min_width(pill_width, account_button_width) {
-    return Math.ceil(STATUS_PILL_LEFT + pill_width + account_button_width + CAPTION_ROW_WIDTH)
+    return Math.max(WINDOW_MIN_WIDTH,
+                    Math.ceil(STATUS_PILL_LEFT + pill_width + account_button_width + CAPTION_ROW_WIDTH))
 }
 
 // ---- Title bar ----

@@ -85,6 +85,14 @@ function activation_notice_text_y(cell_height, text_height) {
 }
 
 // ---- Tunnel circuit panel ----
+var CIRCUIT_LABEL_MIN_WIDTH = 52
+
+// One label column for every hop, so the values line up: 52 px, or the widest label where
+// that is wider (a label is never elided, and must not run into its value).
+function circuit_label_column_width(label_widths) {
+    return Math.ceil(Math.max(CIRCUIT_LABEL_MIN_WIDTH, ...label_widths))
+}
+
 function circuit_entry_dot_colour(tunnel_state, palette) {
     return tunnel_state === "up" ? palette.up : palette.text_caption
 }

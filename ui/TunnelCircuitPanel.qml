@@ -9,6 +9,9 @@ import "ScreenFormulas.js" as ScreenFormulas
 Rectangle {
     id: panel
 
+    readonly property real label_column_width: ScreenFormulas.circuit_label_column_width(
+        [entry_hop.label_natural_width, exit_hop.label_natural_width, handshake_hop.label_natural_width])
+
     objectName: "tunnel_circuit_panel"
     x: Formulas.STATUS_PILL_LEFT
     y: Formulas.TITLE_BAR_HEIGHT
@@ -77,20 +80,29 @@ Rectangle {
         }
 
         CircuitHop {
+            id: entry_hop
+
             objectName: "entry_hop"
+            label_column_width: panel.label_column_width
             label: "ENTRY"
             value: MainWindow.entry_location
             dot_colour: ScreenFormulas.circuit_entry_dot_colour(MainWindow.tunnel_state, Theme)
             is_first: true
         }
         CircuitHop {
+            id: exit_hop
+
             objectName: "exit_hop"
+            label_column_width: panel.label_column_width
             label: "EXIT"
             value: MainWindow.current_exit_title
             dot_colour: ScreenFormulas.circuit_exit_dot_colour(MainWindow.activation_notice, MainWindow.tunnel_state, Theme)
         }
         CircuitHop {
+            id: handshake_hop
+
             objectName: "handshake_hop"
+            label_column_width: panel.label_column_width
             label: "HANDSHAKE"
             value: MainWindow.handshake_text
             dot_colour: ScreenFormulas.circuit_entry_dot_colour(MainWindow.tunnel_state, Theme)

@@ -79,7 +79,10 @@ void install_handlers(MainWindow& window, const CommandSender& sender) {
         w.set_can_return_to_tunnel(true);
         w.set_current_screen(Screen::ExitPicker);
     });
-    cb.back_to_tunnel = with_window<>(weak, [](MainWindow& w) { w.set_current_screen(Screen::Tunnel); });
+    cb.back_to_tunnel = with_window<>(weak, [](MainWindow& w) {
+        w.set_current_screen(Screen::Tunnel);
+        request_tunnel_status();
+    });
     cb.search_edited = with_window<const QString&>(weak, [](MainWindow& w, const QString&) { refilter_exits(w); });
     cb.dismiss_notice = with_window<>(weak, [](MainWindow& w) { w.set_notice_text(QString()); });
     cb.request_map_image = with_window<float, float, float, float, float, float>(

@@ -17,6 +17,15 @@ extern std::atomic<bool> TUNNEL_DOWN_RUNNING;
 // until a post fails.
 void poll_tunnel_status(WeakWindow window, std::chrono::milliseconds interval = STATUS_POLL_INTERVAL);
 
+// Reads the tunnel's state and counters and posts them at once, outside the poll's rhythm,
+// for a caller off the UI thread that is about to show the tunnel screen. Reports reach the
+// window in the order they were read, so an older poll never overwrites this one.
+void report_tunnel_status(const WeakWindow& window);
+
+// Asks the status-poll thread for a report at once; its interval counts again from there.
+// Never blocks: callable on the UI thread.
+void request_tunnel_status();
+
 // Starts the tunnel-down thread unless one already runs.
 void spawn_tunnel_down(const WeakWindow& window);
 

@@ -67,6 +67,8 @@ private:
         if (auto saved = save_session(session); !saved) return forget_new_device(session.token, saved.error());
         // The window gets only what it shows; the secrets stay in the session file.
         post(WorkerEvent::SessionReady{std::move(*relay), std::move(*account), identity_of(session)});
+        // The exit picker comes next: its list must not wait for the idle refresh.
+        handle(WorkerCommand::Refresh{});
     }
 
     // Best effort: a failing logout changes nothing of what the user is told.
@@ -93,6 +95,8 @@ private:
         // A tunnel-down the user asked for must finish before the new tunnel comes up.
         wait_for_tunnel_down();
         if (auto up = services_.tunnel_up(build_tunnel_config(*session, *relay)); !up) return post_error(up.error());
+        // The tunnel screen's first frame shows the tunnel as it is now, not the last poll's word.
+        services_.report_tunnel_status();
         session->exit_id = command.exit_id;
         if (auto saved = save_session(*session); !saved) return post_error(saved.error());
         post(WorkerEvent::ExitChosen{command.exit_id});
@@ -174,6 +178,7 @@ void run_worker(CommandReceiver& receiver, const std::string& base_url, const Wo
 void worker_thread_body(CommandReceiver receiver, std::string base_url, WeakWindow window) {
     WorkerServices services;
     services.post = [window](WorkerEvent event) { post_worker_event(std::move(event), window); };
+    services.report_tunnel_status = [window] { report_tunnel_status(window); };
     run_worker(receiver, base_url, services);
 }
 

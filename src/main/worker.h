@@ -29,6 +29,8 @@ struct WorkerServices {
         &ApiClient::with_timeout;
     std::function<Status<>(const TunnelConfig&)> tunnel_up = &ostrel::tunnel_up;
     std::function<void(WorkerEvent)> post;
+    // Reads the tunnel's state and posts it to the window; runs before the tunnel screen is shown.
+    std::function<void()> report_tunnel_status = [] {};
     std::chrono::milliseconds command_timeout = API_TIMEOUT;
     std::chrono::milliseconds refresh_timeout = REFRESH_API_TIMEOUT;
     std::chrono::milliseconds refresh_interval = REFRESH_INTERVAL;

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <thread>
 
+#include "main/handlers.h"
 #include "main/status_poll.h"
+#include "ui/main_window.h"
 #include "ui/ui_dispatch.h"
 #include "tunnel/tunnel.h"
 
@@ -36,6 +38,46 @@ TEST(StatusPoll, ReportsAtOnceThenEveryIntervalAndStopsWhenThePostFails) {
 
     close_ui_gate();
     poll.join();  // returns because its next post fails
+    open_ui_gate();
+}
+
+// Reads outside the 2 s rhythm: a report posted by the caller itself, and one the poll thread
+// sends at once when asked (by the handler that shows the tunnel screen again); the poll's
+// interval is an hour here, so only the request can bring it.
+TEST(StatusPoll, AReportAtOnceWhenAskedOutsideTheRhythm) {
+    open_ui_gate();
+    MainWindow w;
+    CommandQueue queue = make_command_queue();
+    install_handlers(w, queue.sender);
+    const auto reported_again = [&w] {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (w.tunnel_title() == QStringLiteral("stale") && std::chrono::steady_clock::now() < deadline) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return w.tunnel_title() == QStringLiteral("TUNNEL DOWN");
+    };
+
+    w.set_tunnel_title(QStringLiteral("stale"));
+    report_tunnel_status(WeakWindow::of(w));
+    EXPECT_TRUE(reported_again()) << "report_tunnel_status";
+
+    w.set_tunnel_title(QStringLiteral("stale"));
+    std::thread poll(poll_tunnel_status, WeakWindow::of(w), std::chrono::milliseconds(1h));
+    ASSERT_TRUE(reported_again()) << "first report";
+    for (const char* road : {"request_tunnel_status", "back_to_tunnel"}) {
+        w.set_tunnel_title(QStringLiteral("stale"));
+        if (road == std::string("back_to_tunnel")) {
+            w.back_to_tunnel();
+            EXPECT_EQ(w.current_screen(), Screen::Tunnel);
+        } else {
+            request_tunnel_status();
+        }
+        EXPECT_TRUE(reported_again()) << road;
+    }
+
+    close_ui_gate();
+    request_tunnel_status();  // the next post fails and the thread ends
+    poll.join();
     open_ui_gate();
 }
 

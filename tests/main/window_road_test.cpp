@@ -85,6 +85,16 @@ TEST_F(WindowRoad, SignInChooseCloseSignOutThroughTheWindow) {
     ASSERT_TRUE(wait_shown([&](auto& v) { return v["account_number"] == account; }, 10s))
         << "the typed number did not reach the window: " << shown()["account_number"];
     ASSERT_EQ(xdotool("key Return"), 0);
+    // The exit list follows the sign-in at once, not with the refresh of an idle worker.
+    const auto signed_in = std::chrono::steady_clock::now();
+    const bool listed = wait_shown([&](auto& v) {
+        return v["current_screen"] == "1" && v["total_count"] != "0" && v["exit_rows.count"] != "0" &&
+               item_shown("group_touch");
+    }, 3s);
+    const auto listed_after = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - signed_in);
+    std::printf("exit list on screen %lld ms after Return\n", static_cast<long long>(listed_after.count()));
+    EXPECT_TRUE(listed) << "no exit list on screen 3 s after the sign-in: " << state();
     ASSERT_TRUE(wait_shown([](auto& v) {
         return v["current_screen"] == "1" && v["total_count"] != "0" && v["exit_rows.count"] != "0";
     })) << "not signed in with the exit list filled: " << state();
@@ -95,6 +105,16 @@ TEST_F(WindowRoad, SignInChooseCloseSignOutThroughTheWindow) {
     click("exit_touch");
     ASSERT_TRUE(wait_shown([](auto& v) { return v["current_screen"] == "2" && v["tunnel_title"] == "TUNNEL UP"; }))
         << state();
+    // The tunnel screen's first frame already shows the tunnel that is up.
+    std::string first_tunnel_frame;
+    for (const std::string& frame : window.lines("frames")) {
+        if (frame.rfind("2\t", 0) == 0) {
+            first_tunnel_frame = frame.substr(2);
+            break;
+        }
+    }
+    EXPECT_FALSE(first_tunnel_frame.empty()) << "no frame of the tunnel screen was recorded";
+    EXPECT_NE(first_tunnel_frame, "TUNNEL DOWN") << "the tunnel screen first showed the tunnel down";
     EXPECT_EQ(shown()["tunnel_path"], "Embedded · user-space path");
     EXPECT_FALSE(shown()["current_exit_id"].empty());
     EXPECT_EQ(text_of("exit_row/fact_value"), shown()["current_exit_title"]);

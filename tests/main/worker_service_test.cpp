@@ -59,8 +59,9 @@ struct WorkerAgainstDemoService : ::testing::Test {
 constexpr std::size_t SESSION_READY = 0, EXIT_LIST = 1, ENTRY_RELAY = 2, EXIT_CHOSEN = 3, ACCOUNT_STATUS = 4,
                       SIGNED_OUT = 5, ERROR_TEXT = 6;
 
+// The sign-in is followed at once by a refresh, which brings the service's exit list.
 TEST_F(WorkerAgainstDemoService, SignInRefreshChooseWithRenewalAndSignOut) {
-    run(test::commands(WorkerCommand::SignIn{service->account()}, WorkerCommand::Refresh{}));
+    run(test::commands(WorkerCommand::SignIn{service->account()}));
     ASSERT_EQ(kinds(), (std::vector<std::size_t>{SESSION_READY, EXIT_LIST, ACCOUNT_STATUS, ENTRY_RELAY}));
     const Session first = *load_session();
     EXPECT_EQ(std::get<WorkerEvent::ExitList>(events[1].value).exits.size(), 7u);

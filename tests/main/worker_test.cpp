@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "main/worker.h"
@@ -88,6 +89,7 @@ struct WorkerTest : ::testing::Test {
     std::vector<WorkerEvent> events;
     std::vector<TunnelConfig> tunnels;
     Status<> tunnel_result = ok_status();
+    std::vector<std::string> steps;  // tunnel ups, status reports and events, in order
 
     void SetUp() override {
         char tmpl[] = "/tmp/ostrel-worker-XXXXXX";
@@ -123,9 +125,14 @@ struct WorkerTest : ::testing::Test {
         };
         services.tunnel_up = [&](const TunnelConfig& c) {
             tunnels.push_back(test::copy_of(c));
+            steps.push_back("tunnel up");
             return tunnel_result;
         };
-        services.post = [&](WorkerEvent e) { events.push_back(std::move(e)); };
+        services.report_tunnel_status = [&] { steps.push_back("status"); };
+        services.post = [&](WorkerEvent e) {
+            steps.push_back(event_name(e));
+            events.push_back(std::move(e));
+        };
         services.refresh_interval = refresh_interval;
         run_worker(queue.receiver, "http://fake", services);
     }
@@ -142,13 +149,15 @@ struct WorkerTest : ::testing::Test {
         run(test::commands(WorkerCommand::SignIn{"1234567890123456"}));
         events.clear();
         command.calls.clear();
+        refresh.calls.clear();
+        steps.clear();
         return load_session().value();
     }
 };
 
 TEST_F(WorkerTest, SignInRegistersAFreshKeyAndSavesTheSession) {
     run(test::commands(WorkerCommand::SignIn{"1234567890123456"}));
-    ASSERT_EQ(names(), (std::vector<std::string>{"SessionReady"}));
+    ASSERT_EQ(names().front(), "SessionReady");
     const auto& ready = std::get<WorkerEvent::SessionReady>(events[0].value);
     const Session saved = load_session().value();
     EXPECT_EQ(saved.public_key, command.last_login_key);
@@ -199,6 +208,8 @@ TEST_F(WorkerTest, ChoosingAnExitBringsTheTunnelUpAndSavesTheFullId) {
                                         {"10.64.0.1", "fda8:75e8:355::1"}, "relaykey", "203.0.113.1:51820"}));
     EXPECT_EQ(load_session()->exit_id, id);
     EXPECT_EQ(command.calls.front(), "select " + s.token.str() + " " + std::to_string(id));
+    // The tunnel's state is read once it is up and reaches the window before the tunnel screen.
+    EXPECT_EQ(steps, (std::vector<std::string>{"tunnel up", "status", "ExitChosen"}));
 }
 
 TEST_F(WorkerTest, AnExpiredSessionIsRenewedOnceSilently) {
@@ -269,6 +280,7 @@ TEST_F(WorkerTest, AFailedTunnelSavesNoExit) {
     ASSERT_EQ(names(), (std::vector<std::string>{"ErrorText"}));
     EXPECT_EQ(error_text(), "création de l'interface ostrel : refused");
     EXPECT_FALSE(load_session()->exit_id.has_value());
+    EXPECT_EQ(steps, (std::vector<std::string>{"tunnel up", "ErrorText"}));
 }
 
 TEST_F(WorkerTest, SignOutAlwaysEndsSignedOutWithTheSessionRemoved) {
@@ -310,6 +322,71 @@ TEST_F(WorkerTest, RefreshWithoutASessionCallsNothing) {
     run(test::commands(WorkerCommand::Refresh{}));
     EXPECT_TRUE(events.empty());
     EXPECT_TRUE(refresh.calls.empty());
+}
+
+// The exit picker follows a sign-in and a restored session (whose start queues `Refresh`):
+// one refresh runs at once, without waiting for the idle interval (an hour here).
+TEST_F(WorkerTest, ARefreshFollowsSignInAndARestoredSessionAtOnce) {
+    const std::vector<std::string> refresh_events = {"ExitList", "AccountStatus", "EntryRelay"};
+    run(test::commands(WorkerCommand::SignIn{"1234567890123456"}));
+    std::vector<std::string> expected = {"SessionReady"};
+    expected.insert(expected.end(), refresh_events.begin(), refresh_events.end());
+    EXPECT_EQ(names(), expected) << "sign-in";
+    const std::string token = load_session()->token.str();
+    const std::vector<std::string> one_round = {"exits " + token, "account " + token, "relays"};
+    EXPECT_EQ(refresh.calls, one_round) << "sign-in";
+
+    events.clear();
+    refresh.calls.clear();
+    run(test::commands(WorkerCommand::Refresh{}));  // the next start, with the session file kept
+    EXPECT_EQ(names(), refresh_events) << "restored session";
+    EXPECT_EQ(refresh.calls, one_round) << "restored session";
+
+    // A sign-in that fails refreshes nothing, even with an older session file in place.
+    events.clear();
+    refresh.calls.clear();
+    command.logins.push_back(fail(unreachable()));
+    run(test::commands(WorkerCommand::SignIn{"1234567890123456"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"ErrorText"}));
+    EXPECT_TRUE(refresh.calls.empty());
+}
+
+// After the refresh that follows the sign-in, the ordinary rhythm: the next refresh only once
+// the queue has stayed empty for the whole interval, counted from the end of the previous one.
+TEST_F(WorkerTest, AfterTheSignInRefreshTheIdleRhythmGoesOn) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto interval = 150ms;
+    auto queue = make_command_queue();
+    WorkerServices services;
+    services.make_client = [&](const std::string&, std::chrono::milliseconds) -> Result<std::unique_ptr<ApiClient>> {
+        return std::unique_ptr<ApiClient>(std::make_unique<FakeApi>());
+    };
+    std::mutex mutex;
+    std::vector<std::pair<std::string, Clock::time_point>> seen;
+    services.post = [&](WorkerEvent e) {
+        std::lock_guard lock(mutex);
+        seen.emplace_back(event_name(e), Clock::now());
+    };
+    services.refresh_interval = interval;
+    std::thread worker([&] { run_worker(queue.receiver, "x", services); });
+    queue.sender.send(WorkerCommand{WorkerCommand::SignIn{"1234567890123456"}});
+    const auto count = [&] {
+        std::lock_guard lock(mutex);
+        return seen.size();
+    };
+    const auto deadline = Clock::now() + 10s;
+    while (count() < 10 && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    { CommandSender gone = std::move(queue.sender); }
+    worker.join();
+
+    ASSERT_GE(seen.size(), 10u);
+    const std::vector<std::string> rounds = {"SessionReady", "ExitList", "AccountStatus", "EntryRelay",
+                                             "ExitList",     "AccountStatus", "EntryRelay",
+                                             "ExitList",     "AccountStatus", "EntryRelay"};
+    for (std::size_t i = 0; i < rounds.size(); ++i) EXPECT_EQ(seen[i].first, rounds[i]) << i;
+    // Each later round starts no sooner than one interval after the round before it ended.
+    EXPECT_GE(seen[4].second - seen[3].second, interval);
+    EXPECT_GE(seen[7].second - seen[6].second, interval);
 }
 
 TEST_F(WorkerTest, RefreshRunsAfterTheIntervalWithoutACommand) {

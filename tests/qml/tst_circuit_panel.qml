@@ -55,13 +55,15 @@ TestCase {
 
     function test_hop_columns_dots_and_line() {
         const p = make_panel()
+        const column = p.label_column_width
         for (const [name, upper, lower] of [["entry_hop", false, true], ["exit_hop", true, true],
                                             ["handshake_hop", true, false]]) {
             const hop = part(p, name)
             compare(part(hop, "hop_dot_column").mapToItem(hop, 0, 0).x, 14, name)
             compare(part(hop, "hop_label").mapToItem(hop, 0, 0).x, 42, name)
-            compare(part(hop, "hop_value").mapToItem(hop, 0, 0).x, 106, name)
-            compare(part(hop, "hop_value").width, 240, name)
+            compare(part(hop, "hop_label").width, column, name)
+            compare(part(hop, "hop_value").mapToItem(hop, 0, 0).x, 42 + column + 12, name)
+            compare(part(hop, "hop_value").width, 360 - 14 - (42 + column + 12), name)
             const dot = part(hop, "hop_dot")
             const centre = dot.mapToItem(hop, 4, 4)
             compare([centre.x, centre.y], [22, 22], name)
@@ -74,6 +76,31 @@ TestCase {
         const bottom = part(part(p, "handshake_hop"), "upper_segment")
         compare([top.x, top.y], [21, 66])
         compare(bottom.mapToItem(p, 0, bottom.item.height).y, 154)
+    }
+
+    // "HANDSHAKE" is wider than the 52 px the label column keeps at least: the column takes the
+    // widest label for every hop, so no label runs into its value and the values stay aligned.
+    function test_longest_label_keeps_clear_of_its_value() {
+        const p = make_panel()
+        MainWindow.entry_location = "Frankfurt am Main · Germany, a long entry name to elide"
+        MainWindow.current_exit_title = "Reykjavik · Iceland"
+        MainWindow.handshake_text = "37 s ago"
+        waitForRendering(p)
+        const hops = ["entry_hop", "exit_hop", "handshake_hop"].map((name) => part(p, name))
+        const labels = hops.map((hop) => part(hop, "hop_label"))
+        const widest = Math.max(...labels.map((label) => label.implicitWidth))
+        verify(part(p, "handshake_hop").label_natural_width > 52, "the longest label is wider than 52 px")
+        compare(p.label_column_width, Math.ceil(widest))
+        const value_x = part(hops[0], "hop_value").mapToItem(p, 0, 0).x
+        for (let i = 0; i < hops.length; ++i) {
+            const label = labels[i]
+            const value = part(hops[i], "hop_value")
+            const label_right = label.mapToItem(p, 0, 0).x + label.implicitWidth
+            const value_left = value.mapToItem(p, 0, 0).x
+            verify(label_right <= value_left, labels[i].text + " ends at " + label_right + ", its value starts at " + value_left)
+            compare(value_left, value_x, "values aligned: " + label.text)
+            compare(value_left + value.width, 346, "value ends at the padding: " + label.text)
+        }
     }
 
     function test_colours_by_state_data() {

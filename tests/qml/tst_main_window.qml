@@ -93,7 +93,7 @@ TestCase {
         const captions = part("caption_buttons")
         compare(windowX(captions), 704 - 138)
         compare(captions.width, 138)
-        compare(win().minimumWidth, 128 + 138)
+        compare(win().minimumWidth, 528)
     }
 
     function test_title_bar_signed_in_data() {
@@ -125,6 +125,46 @@ TestCase {
         compare(windowX(account), 704 - 138 - 44)
         compare(account.width, 44)
         compare(windowX(part("caption_buttons")), 704 - 138)
+        compare(win().minimumWidth, 528)
+    }
+
+    // The window is never narrower than 528 px, where every screen is whole; a title bar whose
+    // fixed cells need more (a long tunnel title) widens it.
+    function test_least_width_keeps_every_screen_whole_data() {
+        return [
+            { tag: "sign-in", screen: MainWindow.SignIn, part: "sign_in_screen" },
+            { tag: "exit picker", screen: MainWindow.ExitPicker, part: "exit_picker" },
+            { tag: "tunnel", screen: MainWindow.Tunnel, part: "tunnel_screen" },
+        ]
+    }
+    function test_least_width_keeps_every_screen_whole(data) {
+        MainWindow.current_screen = data.screen
+        settle()
+        compare(win().minimumWidth, 528)
+        win().width = win().minimumWidth
+        settle()
+        const screen = part(data.part)
+        compare(windowX(screen), 0)
+        compare(screen.width, 528)
+        // Nothing on the screen that shows starts left of the window or ends right of it.
+        const out = []
+        const walk = (item) => {
+            if (!item.visible || item.width <= 0) return
+            const x = item.mapToItem(win().contentItem, 0, 0).x
+            if (x < -0.5 || x + item.width > 528.5) out.push(item.objectName + " " + x + "+" + item.width)
+            if (item.clip) return  // what a clipping item holds may scroll, but shows only inside it
+            for (let i = 0; i < item.children.length; ++i) walk(item.children[i])
+        }
+        walk(screen)
+        compare(out, [], "cut off")
+    }
+
+    function test_least_width_grows_with_the_title_bar() {
+        MainWindow.current_screen = MainWindow.Tunnel
+        MainWindow.tunnel_title = "TUNNEL DOWN AND A MUCH LONGER TITLE THAN ANY STATE HAS"
+        settle()
+        const pill = part("pill_title").parent
+        verify(128 + pill.width + 44 + 138 > 528)
         compare(win().minimumWidth, Math.ceil(128 + pill.width + 44 + 138))
     }
 

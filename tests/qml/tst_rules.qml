@@ -98,6 +98,19 @@ TestCase {
         compare(Formulas.notice_banner_height(data.message, data.glyph), data.height)
     }
 
+    function test_window_min_width_data() {
+        // pill width, account button width -> least window width
+        return [
+            { tag: "sign-in", pill: 0, account: 0, min: 528 },
+            { tag: "signed in", pill: 130.4, account: 44, min: 528 },
+            { tag: "cells just fit", pill: 218, account: 44, min: 528 },
+            { tag: "long title", pill: 300.2, account: 44, min: 611 },
+        ]
+    }
+    function test_window_min_width(data) {
+        compare(Formulas.window_min_width(data.pill, data.account), data.min)
+    }
+
     function test_wide_layout_data() {
         return [
             { tag: "879", width: 879, wide: false },

@@ -115,6 +115,18 @@ TestCase {
         verify(Qt.colorEqual(ScreenFormulas.circuit_exit_dot_colour(data.notice, data.state, Theme), data.exit))
     }
 
+    function test_circuit_label_column_width_data() {
+        return [
+            { tag: "all narrower", widths: [38.4, 27.1, 45.9], column: 52 },
+            { tag: "exactly 52", widths: [52, 10, 0], column: 52 },
+            { tag: "one wider", widths: [38.4, 27.1, 71.2], column: 72 },
+            { tag: "whole pixels stay", widths: [60, 64, 12], column: 64 },
+        ]
+    }
+    function test_circuit_label_column_width(data) {
+        compare(ScreenFormulas.circuit_label_column_width(data.widths), data.column)
+    }
+
     function test_mode_colour_data() {
         return [
             { tag: "embedded", path: "Embedded \u00b7 user-space path", colour: "#e3a008" },

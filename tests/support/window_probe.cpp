@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "ui/list_records.h"
@@ -153,6 +154,31 @@ void record_choices(MainWindow& window) {
     };
 }
 
+// The first frame of each screen, as the test reads it back with "frames"; taken just before
+// the frame's scene is synchronised, so it holds what that frame shows.
+QStringList& screen_frames() {
+    static QStringList frames;
+    return frames;
+}
+
+void record_screen_frames(MainWindow& window) {
+    QQuickWindow* native = window_adapter();
+    if (native == nullptr) return;
+    auto last_screen = std::make_shared<int>(-1);
+    QObject::connect(native, &QQuickWindow::afterAnimating, &window, [&window, last_screen] {
+        const int screen = static_cast<int>(window.current_screen());
+        if (screen == *last_screen) return;
+        *last_screen = screen;
+        screen_frames() << QString::number(screen) + QLatin1Char('\t') + escaped(window.tunnel_title());
+    });
+}
+
+QString frames() {
+    QString out;
+    for (const QString& frame : screen_frames()) out += frame + QLatin1Char('\n');
+    return out;
+}
+
 QString item_text(const QString& path) {
     QQuickItem* item = find_path(path);
     if (item == nullptr) return QStringLiteral("none\n");
@@ -167,6 +193,7 @@ QString answer(MainWindow& window, const QString& request) {
     if (verb == QLatin1String("text")) return item_text(arg);
     if (verb == QLatin1String("all")) return all_items(arg);
     if (verb == QLatin1String("chosen")) return chosen();
+    if (verb == QLatin1String("frames")) return frames();
     if (verb == QLatin1String("window")) {
         QQuickWindow* native = window_adapter();
         return native ? QString::number(native->winId()) + QLatin1Char('\n') : QStringLiteral("none\n");
@@ -182,7 +209,10 @@ void install_window_probe(MainWindow& window) {
     auto* server = new QLocalServer(&window);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(QString::fromLocal8Bit(path))) return;
-    QTimer::singleShot(0, &window, [&window] { record_choices(window); });
+    QTimer::singleShot(0, &window, [&window] {
+        record_choices(window);
+        record_screen_frames(window);
+    });
     QObject::connect(server, &QLocalServer::newConnection, server, [server, &window] {
         while (QLocalSocket* socket = server->nextPendingConnection()) {
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

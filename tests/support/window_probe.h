@@ -10,6 +10,8 @@
 //                    PROP a tab and its value: a property of the item or a dotted path through
 //                    its values ("item.exit_id", "map.view_x")
 //   chosen           the exit ids that reached MainWindow.choose_exit, in order, one a line
+//   frames           for the first frame drawn of each screen shown, in order: the screen's
+//                    number, a tab and the tunnel title that frame was drawn with
 //   window           the native window id
 // The answer ends when the hook closes the connection.
 
