@@ -117,7 +117,6 @@ Rectangle {
         MarksPlane {
             id: marks_plane
             objectName: "marks_plane"
-            nodes: world_map.map_nodes
             px_per_world: world_map.px_per_world
             touch_size: Geometry.NODE_TOUCH_SIZE
             // Markers the canvas cannot show are hidden, except while assistive technology reads
@@ -145,14 +144,13 @@ Rectangle {
                 }
             }
 
-            Repeater {
+            // One layer per row, made aside and shown as a whole when a change needs many.
+            MapNodeLayers {
                 objectName: "map_node_layers"
                 model: world_map.map_nodes
                 delegate: MapNodeLayer {
-                    required property var model
                     objectName: "map_node_layer"
                     map: world_map
-                    item: model
                 }
             }
         }

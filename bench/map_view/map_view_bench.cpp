@@ -2,9 +2,10 @@
 // the whole world (every marker on the canvas) and back, panned by a dragging pointer and zoomed
 // by wheel steps closer in, one input event per frame, the next event taken while the frame
 // before is drawn. Prints the frame times of each, the longest time the UI thread spent on one
-// input event (map images are rendered there), the time from the last step of a drag to the
-// frame that shows the sharp image, and the time the markers' re-clustering after a settled
-// zoom takes on the UI thread: for a large zoom change and for one wheel notch.
+// input event, the time from the last step of a drag to the frame that shows the sharp image,
+// and, for the markers' re-clustering after a settled zoom (a large zoom change and one wheel
+// notch), the time the zoom handler takes on the UI thread, the longest the UI thread then goes
+// without turning its event loop until the new markers are in place, and how long that takes.
 //
 // Run it on a display (scripts/bench-map-view runs it under Xvfb). Arguments: the number of
 // exits (default 10000), the window size as WIDTHxHEIGHT (default 1600x900) and, optionally,
@@ -22,6 +23,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "catalogue/exit_catalogue.h"
@@ -30,9 +33,12 @@
 #include "support/generated_exits.h"
 #include "ui/main_window.h"
 #include "ui/map_image_item.h"
+#include "ui/map_node_layers.h"
 #include "ui/node_kind_badge_item.h"
 #include "ui/window_host.h"
 #include "ui/world_map_view.h"
+#include "worldmap/map_render.h"
+#include "worldmap/map_render_cache.h"
 
 namespace ostrel {
 namespace {
@@ -95,8 +101,8 @@ public:
         idle_.start(100);
     }
 
-    // A sharp image was published: the next frame shows it.
-    void sharp_image_published() { sharp_pending_ = true; }
+    // Whether the image shown now is a sharp one that serves the view.
+    void set_sharp_shown(std::function<bool()> test) { sharp_shown_ = std::move(test); }
 
     double now() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
 
@@ -125,9 +131,11 @@ private:
 
     void frame_shown() {
         const double t = now();
-        if (sharp_pending_) {
-            sharp_pending_ = false;
-            if (sharp_ != nullptr) sharp_->values.push_back(t - last_step_);
+        // After the last step, the first frame whose image is sharp for the view (a sharp image
+        // made before, during a pause of the drag, may already serve it).
+        if (sharp_ != nullptr && next_ >= steps_.size() && sharp_shown_ && sharp_shown_()) {
+            sharp_->values.push_back(t - last_step_);
+            sharp_ = nullptr;
         }
         if (!running()) return;
         if (frames_ != nullptr && last_frame_ >= 0 && next_ > 0) frames_->values.push_back(t - last_frame_);
@@ -155,7 +163,7 @@ private:
     bool stepping_ = false;
     double last_step_ = 0;
     Figures* sharp_ = nullptr;
-    bool sharp_pending_ = false;
+    std::function<bool()> sharp_shown_;
 };
 
 void send_mouse(QQuickWindow& window, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
@@ -194,6 +202,55 @@ std::vector<std::function<void()>> wheel_steps(QQuickWindow& window, QPointF cen
         for (int i = 0; i < per_burst; ++i) run.push_back([&window, at, delta] { send_wheel(window, at, delta); });
     }
     return run;
+}
+
+// The longest time the UI thread went without turning its event loop, as seen by a timer that
+// asks to run every millisecond.
+class StallProbe : public QObject {
+public:
+    StallProbe() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+        clock_.start();
+    }
+    void begin() {
+        longest_ = 0;
+        last_ = now();
+        timer_.start();
+    }
+    double end() {
+        tick();
+        timer_.stop();
+        return longest_;
+    }
+
+private:
+    double now() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
+    void tick() {
+        const double t = now();
+        longest_ = std::max(longest_, t - last_);
+        last_ = t;
+    }
+
+    QTimer timer_;
+    QElapsedTimer clock_;
+    double last_ = 0, longest_ = 0;
+};
+
+// Runs `then` once the map's node layers show the model's rows: at once, or once the layers a
+// change needs have been built aside and shown.
+void when_built(MapNodeLayers* layers, std::function<void()> then) {
+    if (layers == nullptr || !layers->building()) {
+        QTimer::singleShot(0, std::move(then));
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(layers, &MapNodeLayers::building_changed, layers, [layers, connection, then] {
+        if (layers->building()) return;
+        QObject::disconnect(*connection);
+        QTimer::singleShot(0, then);
+    });
 }
 
 void print(const char* what, Figures& f) {
@@ -246,13 +303,19 @@ int main(int argc, char** argv) {
 
     Driver driver(*window);
     Figures recluster;
-    // The window's own handlers, timed from outside.
-    auto sharp_handler = facade.callbacks().request_sharp_map_image;
-    facade.callbacks().request_sharp_map_image = [&](float x, float y, float w, float h, float pw, float ph) {
-        const qint64 before = facade.map_image().cacheKey();
-        sharp_handler(x, y, w, h, pw, ph);
-        if (facade.map_image().cacheKey() != before) driver.sharp_image_published();
+    // The view the map last reported, and whether the image shown is sharp for it: images are
+    // made off the UI thread and published when done.
+    std::optional<MapRenderRequest> last_view;
+    auto view_handler = facade.callbacks().request_map_image;
+    facade.callbacks().request_map_image = [&, view_handler](float x, float y, float w, float h, float pw, float ph) {
+        last_view = map_viewport_request(x, y, w, h, pw, ph, true);
+        view_handler(x, y, w, h, pw, ph);
     };
+    driver.set_sharp_shown([&] {
+        const auto& shown = map_render_cache();
+        return last_view && shown && shown->sharp &&
+               map_render_serves(*shown, last_view->view, map_requested_resolution(*last_view), true);
+    });
     // The window's zoom handler re-clusters the markers; timed with the work it posts.
     auto zoom_handler = facade.callbacks().map_zoom_changed;
     const auto timed_zoom = [&driver, zoom_handler](float zoom) {
@@ -266,38 +329,71 @@ int main(int argc, char** argv) {
     Figures pan_frames, pan_ui, wheel_frames, wheel_ui, sharp, whole_wheel_frames, whole_wheel_ui;
     int drags = 0;
     std::function<void()> next_drag;
-    // Markers merged for zoom 2 and split again for zoom 8, back and forth, one change a frame:
-    // the same work each run, whatever the timing of the wheel phase did. Then one wheel notch
-    // at that zoom, 8 to 10 and back, which re-clusters a few markers of thousands.
-    Figures merging, splitting, notch;
-    std::vector<int> marker_counts;
-    std::vector<std::function<void()>> recluster_steps;
-    const int changes = recluster_only ? 40 : 8;
-    const auto add_recluster_steps = [&](float first, float second, std::function<Figures*(float)> figures) {
-        for (int i = 0; i < changes; ++i) {
-            const float zoom = i % 2 == 0 ? first : second;
-            recluster_steps.push_back([&, zoom, figures] {
-                figures(zoom)->values.push_back(timed_zoom(zoom));
-                marker_counts.push_back(facade.map_nodes().rowCount());
-            });
-        }
+    // Markers merged for zoom 2 and split again for zoom 8, back and forth, one change at a
+    // time: the same work each run, whatever the timing of the wheel phase did. Then one wheel
+    // notch at that zoom, 8 to 10 and back, which re-clusters a few markers of thousands. For
+    // each change: the zoom handler's own time, the longest the UI thread then went without
+    // turning its event loop until the new markers were in place, and how long that took.
+    struct Recluster {
+        float zoom;
+        Figures* ui;
+        Figures* stall;
+        Figures* shown;
     };
-    add_recluster_steps(8.0f, 2.0f, [&](float zoom) { return zoom < 4 ? &merging : &splitting; });
-    add_recluster_steps(10.0f, 8.0f, [&](float) { return &notch; });
-    std::function<void()> recluster_phase = [&] {
-        driver.run(recluster_steps, nullptr, nullptr, nullptr, [&] {
+    Figures merging, splitting, notch, merging_stall, splitting_stall, notch_stall, merging_shown, splitting_shown,
+        notch_shown;
+    std::vector<int> marker_counts;
+    std::vector<Recluster> reclusters;
+    const int changes = recluster_only ? 40 : 8;
+    for (int i = 0; i < changes; ++i) {
+        reclusters.push_back(i % 2 == 0 ? Recluster{8.0f, &splitting, &splitting_stall, &splitting_shown}
+                                        : Recluster{2.0f, &merging, &merging_stall, &merging_shown});
+    }
+    for (int i = 0; i < changes; ++i) reclusters.push_back({i % 2 == 0 ? 10.0f : 8.0f, &notch, &notch_stall, &notch_shown});
+    auto* layers = window->findChild<MapNodeLayers*>(QStringLiteral("map_node_layers"));
+    StallProbe probe;
+    std::function<void(std::size_t)> recluster_at = [&](std::size_t i) {
+        if (i == reclusters.size()) {
             print("wheel zoom: frame time", wheel_frames);
             print("wheel zoom: UI thread per step", wheel_ui);
             print("re-clustering after a zoom (UI)", recluster);
             print("re-clustering: merge 8 -> 2 (UI)", merging);
+            print("  longest UI stall until shown", merging_stall);
+            print("  new markers in place after", merging_shown);
             print("re-clustering: split 2 -> 8 (UI)", splitting);
+            print("  longest UI stall until shown", splitting_stall);
+            print("  new markers in place after", splitting_shown);
             print("re-clustering: notch 8 <-> 10 (UI)", notch);
+            print("  longest UI stall until shown", notch_stall);
+            print("  new markers in place after", notch_shown);
             std::printf("markers after each of those zoom changes:");
             for (const int n : marker_counts) std::printf(" %d", n);
             std::printf("\n");
             QCoreApplication::quit();
+            return;
+        }
+        const Recluster& r = reclusters[i];
+        probe.begin();
+        const double start = driver.now();
+        r.ui->values.push_back(timed_zoom(r.zoom));
+        // With OSTREL_BENCH_SHOTS naming a folder: the window while the first split is being
+        // built, and once it is shown.
+        const QString shots = qEnvironmentVariable("OSTREL_BENCH_SHOTS");
+        if (i == 0 && !shots.isEmpty()) {
+            QTimer::singleShot(20, [&, shots] {
+                window->grabWindow().save(shots + QStringLiteral("/recluster-during.png"));
+                std::printf("shot during the build: building %d\n", layers != nullptr && layers->building());
+                when_built(layers, [&, shots] { window->grabWindow().save(shots + QStringLiteral("/recluster-after.png")); });
+            });
+        }
+        when_built(layers, [&, i, start] {
+            reclusters[i].shown->values.push_back(driver.now() - start);
+            reclusters[i].stall->values.push_back(probe.end());
+            marker_counts.push_back(facade.map_nodes().rowCount());
+            QTimer::singleShot(50, [&, i] { recluster_at(i + 1); });
         });
     };
+    std::function<void()> recluster_phase = [&] { recluster_at(0); };
     std::function<void()> wheel_phase = [&] {
         // The pan figures first: the wheel phase can take long.
         print("wheel from whole world: frame time", whole_wheel_frames);

@@ -1,12 +1,14 @@
 #include "main/handlers.h"
 
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "catalogue/exit_catalogue.h"
 #include "main/status_poll.h"
 #include "main/status_texts.h"
 #include "worldmap/map_render.h"
+#include "worldmap/map_render_queue.h"
 
 namespace ostrel {
 namespace {
@@ -85,13 +87,15 @@ void install_handlers(MainWindow& window, const CommandSender& sender) {
     });
     cb.search_edited = with_window<const QString&>(weak, [](MainWindow& w, const QString&) { refilter_exits(w); });
     cb.dismiss_notice = with_window<>(weak, [](MainWindow& w) { w.set_notice_text(QString()); });
+    // The images are made off the UI thread; the window shows each once it is made.
+    auto renders = std::make_shared<MapRenderQueue>(window);
     cb.request_map_image = with_window<float, float, float, float, float, float>(
-        weak, [](MainWindow& w, float x, float y, float vw, float vh, float pw, float ph) {
-            render_world_map_for_viewport(w, x, y, vw, vh, pw, ph, false);
+        weak, [renders](MainWindow&, float x, float y, float vw, float vh, float pw, float ph) {
+            renders->request(map_viewport_request(x, y, vw, vh, pw, ph, false));
         });
     cb.request_sharp_map_image = with_window<float, float, float, float, float, float>(
-        weak, [](MainWindow& w, float x, float y, float vw, float vh, float pw, float ph) {
-            render_world_map_for_viewport(w, x, y, vw, vh, pw, ph, true);
+        weak, [renders](MainWindow&, float x, float y, float vw, float vh, float pw, float ph) {
+            renders->request(map_viewport_request(x, y, vw, vh, pw, ph, true));
         });
     cb.map_zoom_changed = with_window<float>(weak, [](MainWindow& w, float zoom) {
         const float z = std::isnan(zoom) || zoom < 1.0f ? 1.0f : zoom;

@@ -1,6 +1,8 @@
 #include "ui/marks_plane_item.h"
 
 
+#include <algorithm>
+
 #include "ui/assign.h"
 
 namespace ostrel {
@@ -124,14 +126,20 @@ void MarksPlane::read_places() const {
 }
 
 bool MarksPlane::contains(const QPointF& point) const {
-    if (!places_valid_) read_places();
     const double half = touch_size_ / 2;
-    for (const WorldPoint& place : places_) {
-        // Where the layers are placed, so that the areas match them to the bit.
-        const QPointF offset = point - place_of(place.x, place.y);
-        if (offset.x() >= -half && offset.y() >= -half && offset.x() < half && offset.y() < half) return true;
+    // Where the layers are placed, so that the areas match them to the bit.
+    const auto on_touch_area = [&](double world_x, double world_y) {
+        const QPointF offset = point - place_of(world_x, world_y);
+        return offset.x() >= -half && offset.y() >= -half && offset.x() < half && offset.y() < half;
+    };
+    if (!nodes_) {
+        return std::any_of(layers_.begin(), layers_.end(), [&](const MapNodeLayerBase* layer) {
+            return on_touch_area(layer->world_x_, layer->world_y_);
+        });
     }
-    return false;
+    if (!places_valid_) read_places();
+    return std::any_of(places_.begin(), places_.end(),
+                       [&](const WorldPoint& place) { return on_touch_area(place.x, place.y); });
 }
 
 QRectF MarksPlane::clipRect() const { return QRectF(-UNBOUNDED, -UNBOUNDED, 2 * UNBOUNDED, 2 * UNBOUNDED); }

@@ -35,6 +35,8 @@ class MarksPlane : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     // The node model the markers are made from (rows with roles x and y, world fractions).
+    // Without one, the touch areas are those of the node layers lying on the plane: the map
+    // shows a new set of layers a little after its model changed (MapNodeLayers).
     Q_PROPERTY(QAbstractItemModel* nodes READ nodes WRITE set_nodes NOTIFY nodes_changed)
     // The plane's scale, px per world unit across and down: a marker lies at its world x and y
     // times these. One value, so that a zoom, which changes both, places the markers once.

@@ -14,8 +14,19 @@
 
 namespace ostrel {
 
+// The signal every RecordListModel sends once a set_rows has finished: a view that takes the
+// rows as a whole (the map's markers) reads them once then, not at each of the steps before.
+class RecordListModelBase : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+signals:
+    void rows_set();
+};
+
 template <class Record>
-class RecordListModel : public QAbstractListModel {
+class RecordListModel : public RecordListModelBase {
 public:
     // One role of the model: its name in QML and how it reads a record.
     struct Role {
@@ -28,7 +39,7 @@ public:
     enum class Delegates { per_visible_row, per_row };
 
     RecordListModel(std::vector<Role> roles, Delegates delegates, QObject* parent = nullptr)
-        : QAbstractListModel(parent), roles_(std::move(roles)), delegates_(delegates) {}
+        : RecordListModelBase(parent), roles_(std::move(roles)), delegates_(delegates) {}
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : static_cast<int>(rows_.size());
@@ -79,6 +90,7 @@ public:
             if (signal_count(steps) * delegates > view_cost(span, delegates)) steps = std::move(span);
         }
         apply(steps, next, head);
+        emit rows_set();
         return true;
     }
 

@@ -16,6 +16,10 @@ inline constexpr const char* APP_TITLE = "OstrelVPN";
 inline constexpr float TITLE_BAR_HEIGHT = 44.0f;
 inline constexpr float CAPTION_BUTTON_WIDTH = 46.0f;
 
+// Width of the resize bands along every edge where the window system gives no metric of its own:
+// what Windows reports (frame plus padded border) at 96 dpi, in logical px.
+inline constexpr std::int32_t RESIZE_BAND_WIDTH = 8;
+
 // Private window messages (WM_APP + 1 and WM_APP + 2).
 inline constexpr std::uint32_t WM_APP_TRAY = 0x8001;
 inline constexpr std::uint32_t WM_APP_QUIT = 0x8002;

@@ -28,27 +28,7 @@ public:
         return {NativeWindow::Kind::Win32, reinterpret_cast<void*>(id)};
     }
 
-    std::optional<CaptionOutputs> caption_outputs() override {
-        MainWindow* m = window_.upgrade();
-        if (m == nullptr) return std::nullopt;
-        return CaptionOutputs{m->status_pill_left(), m->status_pill_right(), m->account_button_width()};
-    }
-
-    void set_hovered_caption_button(int button) override {
-        if (MainWindow* m = window_.upgrade()) m->set_hovered_caption_button(button);
-    }
-
-    void set_window_maximized(bool maximized) override {
-        if (MainWindow* m = window_.upgrade()) m->set_window_maximized(maximized);
-    }
-
-    bool show_window() override {
-        QQuickWindow* w = window_adapter();
-        if (w == nullptr) return false;
-        w->setWindowStates(w->windowStates() | Qt::WindowMaximized);
-        w->show();
-        return w->isVisible();
-    }
+    bool show_window() override { return show_maximized(); }
 };
 
 std::shared_ptr<QtFrameHost>& frame_host() {

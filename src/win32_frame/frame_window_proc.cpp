@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "platform/windows/instance_window.h"
+#include "win32_frame/caption_actions.h"
 #include "win32_frame/frame_math.h"
 #include "win32_frame/frame_quit.h"
 #include "win32_frame/tray_icon.h"
@@ -17,8 +18,7 @@ constexpr LRESULT NCCALCSIZE_REDRAW = WVR_REDRAW;  // 0x0300
 constexpr DWORD LEAVE_TRACKING = TME_LEAVE | TME_NONCLIENT;  // 0x12
 
 bool is_caption_button(WPARAM hit) {
-    return hit == static_cast<WPARAM>(HitCode::MinButton) || hit == static_cast<WPARAM>(HitCode::MaxButton) ||
-           hit == static_cast<WPARAM>(HitCode::Close);
+    return hovered_caption_button_for(static_cast<std::int64_t>(hit)) != CaptionButton::None;
 }
 
 std::optional<MONITORINFO> monitor_info(HMONITOR monitor) {
@@ -66,12 +66,14 @@ void maximize_once(HWND hwnd, FrameState& state) {
 }
 
 LRESULT button_up(HWND hwnd, WPARAM hit, UINT message, LPARAM lparam) {
-    switch (static_cast<HitCode>(hit)) {
-        case HitCode::MinButton: ShowWindow(hwnd, SW_MINIMIZE); return 0;
-        case HitCode::MaxButton: ShowWindow(hwnd, IsZoomed(hwnd) ? SW_RESTORE : SW_SHOWMAXIMIZED); return 0;
-        case HitCode::Close: post_window_message(hwnd, WM_CLOSE, 0); return 0;
-        default: return DefSubclassProc(hwnd, message, hit, lparam);
+    switch (caption_button_release(static_cast<HitCode>(hit), IsZoomed(hwnd) != FALSE)) {
+        case FrameAction::Minimize: ShowWindow(hwnd, SW_MINIMIZE); return 0;
+        case FrameAction::Maximize: ShowWindow(hwnd, SW_SHOWMAXIMIZED); return 0;
+        case FrameAction::Restore: ShowWindow(hwnd, SW_RESTORE); return 0;
+        case FrameAction::Close: post_window_message(hwnd, WM_CLOSE, 0); return 0;
+        case FrameAction::None: break;
     }
+    return DefSubclassProc(hwnd, message, hit, lparam);
 }
 
 void tray_message(HWND hwnd, LPARAM lparam) {

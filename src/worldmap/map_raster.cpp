@@ -351,7 +351,7 @@ int map_outline_alpha(float region_width, std::uint8_t colour_alpha) {
 }
 
 QImage render_map_rings(const WorldRings& rings, const MapRect& region, std::uint32_t width,
-                        std::uint32_t height, MapColour fill, MapColour outline) {
+                        std::uint32_t height, MapColour fill, MapColour outline, const std::atomic<bool>* stop) {
     const std::uint32_t w = std::max<std::uint32_t>(width, 1);
     const std::uint32_t h = std::max<std::uint32_t>(height, 1);
     if (w > INT_MAX || h > INT_MAX) return QImage();
@@ -383,6 +383,7 @@ QImage render_map_rings(const WorldRings& rings, const MapRect& region, std::uin
     std::atomic<int> next_strip{0};
     run_on_pool_threads(drawing_helpers(strips), [&] {
         for (int strip = next_strip++; strip < strips; strip = next_strip++) {
+            if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
             draw_strip(surface, strip * STRIP_ROWS, visible, region, sx, sy, style);
         }
     });
@@ -391,8 +392,8 @@ QImage render_map_rings(const WorldRings& rings, const MapRect& region, std::uin
 }
 
 QImage render_world_map(const MapRect& region, std::uint32_t width, std::uint32_t height, MapColour fill,
-                        MapColour outline) {
-    return render_map_rings(decode_world_rings(), region, width, height, fill, outline);
+                        MapColour outline, const std::atomic<bool>* stop) {
+    return render_map_rings(decode_world_rings(), region, width, height, fill, outline, stop);
 }
 
 }  // namespace ostrel

@@ -3,6 +3,7 @@
 
 #include <QImage>
 
+#include <atomic>
 #include <cstdint>
 
 #include "worldmap/map_rect.h"
@@ -35,11 +36,12 @@ int map_outline_alpha(float region_width, std::uint8_t colour_alpha);
 // The built-in outlines of the region as a width x height (at least 1 x 1) image of
 // premultiplied RGBA8 pixels: land filled even-odd, outlines faded in by the region's width.
 // The empty image when no such image can be made.
+// A render whose `stop` flag turns true part-way gives an unfinished image, to be thrown away.
 QImage render_world_map(const MapRect& region, std::uint32_t width, std::uint32_t height, MapColour fill,
-                        MapColour outline);
+                        MapColour outline, const std::atomic<bool>* stop = nullptr);
 
 // The same over any set of rings.
 QImage render_map_rings(const WorldRings& rings, const MapRect& region, std::uint32_t width,
-                        std::uint32_t height, MapColour fill, MapColour outline);
+                        std::uint32_t height, MapColour fill, MapColour outline, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace ostrel

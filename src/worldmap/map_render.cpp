@@ -54,30 +54,47 @@ MapImageSize map_image_size(const MapRenderRequest& r, const MapRect& region) {
     return {saturate_to_u32(width), saturate_to_u32(height)};
 }
 
-void render_map_for_request(MainWindow& window, const MapRenderRequest& request) {
-    if (!map_request_is_usable(request)) return;
-    const float resolution = map_requested_resolution(request);
-    if (map_render_cache_hit(request.view, resolution, request.sharp)) return;
-
+std::optional<MapRenderJob> map_render_job(const MapRenderRequest& request) {
+    if (!map_request_is_usable(request)) return std::nullopt;
+    if (map_render_cache_hit(request.view, map_requested_resolution(request), request.sharp)) return std::nullopt;
     const MapRect region = expand_render_rect(request.view, MAP_RENDER_MARGIN);
     const MapImageSize size = map_image_size(request, region);
-    if (size.width == 0 || size.height == 0) return;
+    if (size.width == 0 || size.height == 0) return std::nullopt;
+    return MapRenderJob{region, size, request.sharp};
+}
 
-    window.set_map_image(render_world_map(region, size.width, size.height, MAP_FILL_COLOUR, MAP_OUTLINE_COLOUR));
-    window.set_map_image_x(region.x);
-    window.set_map_image_y(region.y);
-    window.set_map_image_width(region.width);
-    window.set_map_image_height(region.height);
-    map_render_cache() = MapRenderCacheEntry{region, static_cast<float>(size.width) / region.width, request.sharp};
+MapRenderCacheEntry map_render_entry(const MapRenderJob& job) {
+    return {job.region, static_cast<float>(job.size.width) / job.region.width, job.sharp};
+}
+
+QImage render_map_job(const MapRenderJob& job, const std::atomic<bool>* stop) {
+    return render_world_map(job.region, job.size.width, job.size.height, MAP_FILL_COLOUR, MAP_OUTLINE_COLOUR, stop);
+}
+
+void publish_map_render(MainWindow& window, const MapRenderJob& job, const QImage& image) {
+    window.set_map_image(image);
+    window.set_map_image_x(job.region.x);
+    window.set_map_image_y(job.region.y);
+    window.set_map_image_width(job.region.width);
+    window.set_map_image_height(job.region.height);
+    map_render_cache() = map_render_entry(job);
+}
+
+void render_map_for_request(MainWindow& window, const MapRenderRequest& request) {
+    if (const std::optional<MapRenderJob> job = map_render_job(request)) {
+        publish_map_render(window, *job, render_map_job(*job));
+    }
+}
+
+MapRenderRequest map_viewport_request(float view_x, float view_y, float view_width, float view_height,
+                                      float viewport_width, float viewport_height, bool sharp) {
+    return {{view_x, view_y, view_width, view_height}, viewport_width, viewport_height, window_scale_factor(), sharp};
 }
 
 void render_world_map_for_viewport(MainWindow& window, float view_x, float view_y, float view_width,
                                    float view_height, float viewport_width, float viewport_height, bool sharp) {
-    render_map_for_request(window, {{view_x, view_y, view_width, view_height},
-                                    viewport_width,
-                                    viewport_height,
-                                    window_scale_factor(),
-                                    sharp});
+    render_map_for_request(window,
+                           map_viewport_request(view_x, view_y, view_width, view_height, viewport_width, viewport_height, sharp));
 }
 
 }  // namespace ostrel

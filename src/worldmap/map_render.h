@@ -2,9 +2,14 @@
 // The world-map image for the view the map asks for: sized to the viewport within a pixel
 // budget, rendered for a region wider than the view, and reused while it still serves.
 
+#include <QImage>
+
+#include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "worldmap/map_rect.h"
+#include "worldmap/map_render_cache.h"
 
 namespace ostrel {
 
@@ -39,9 +44,34 @@ MapImageSize map_image_size(const MapRenderRequest& request, const MapRect& regi
 // Truncates towards zero; NaN and negative values give 0, values beyond the range its maximum.
 std::uint32_t saturate_to_u32(float value);
 
+// One render: the region, the image size and whether it was asked for sharp.
+struct MapRenderJob {
+    MapRect region;
+    MapImageSize size;
+    bool sharp = false;
+};
+
+// The render a request needs: none when it is unusable, when the last render still serves it or
+// when the image would have no pixel.
+std::optional<MapRenderJob> map_render_job(const MapRenderRequest& request);
+
+// What the cache holds once the job's image is shown.
+MapRenderCacheEntry map_render_entry(const MapRenderJob& job);
+
+// The job's image; any thread may make it. See render_world_map for `stop`.
+QImage render_map_job(const MapRenderJob& job, const std::atomic<bool>* stop = nullptr);
+
+// Writes the job's image and the region it covers to the window's map_image properties and
+// keeps the job in the cache.
+void publish_map_render(MainWindow& window, const MapRenderJob& job, const QImage& image);
+
 // Renders the map for the request unless the last render still serves it, and writes the image
 // and the region it covers to the window's map_image properties. Unusable requests change nothing.
 void render_map_for_request(MainWindow& window, const MapRenderRequest& request);
+
+// The request for a view of the map view, at the scale factor of the program's window.
+MapRenderRequest map_viewport_request(float view_x, float view_y, float view_width, float view_height,
+                                      float viewport_width, float viewport_height, bool sharp);
 
 // The same for a request from the map view, at the scale factor of the program's window.
 void render_world_map_for_viewport(MainWindow& window, float view_x, float view_y, float view_width,

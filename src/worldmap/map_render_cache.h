@@ -22,6 +22,10 @@ inline constexpr float MAP_CACHE_TOLERANCE = 1e-6f;
 // until the first render and never cleared (sign-out keeps it). Only the UI thread touches it.
 std::optional<MapRenderCacheEntry>& map_render_cache();
 
+// Whether a render described by `entry` covers the view at no less than 0.62 of the requested
+// resolution; a sharp request is served by a sharp render only.
+bool map_render_serves(const MapRenderCacheEntry& entry, const MapRect& view, float resolution, bool sharp);
+
 // Whether the cached render covers the view at no less than 0.62 of the requested resolution.
 // A sharp request is served by a sharp render only; a plain one by either.
 bool map_render_cache_hit(const MapRect& view, float resolution, bool sharp);

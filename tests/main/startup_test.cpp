@@ -236,10 +236,13 @@ struct VirtualDisplay {
             _exit(127);
         }
         close(fds[1]);
-        char buf[16] = {};
-        const ssize_t n = read(fds[0], buf, sizeof(buf) - 1);
+        // The server writes the number and its line end apart, and ends itself when the second
+        // write finds the pipe closed: read up to the line end.
+        std::string line;
+        char c = 0;
+        while (line.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n') line += c;
         close(fds[0]);
-        if (n > 0) number = std::atoi(buf);
+        if (c == '\n' && !line.empty()) number = std::atoi(line.c_str());
     }
     ~VirtualDisplay() { end(); }
     void end() {

@@ -21,15 +21,16 @@
 namespace ostrel::test {
 
 // A fresh folder for a program under test: its runtime, temporary and configuration folders
-// lie in it, and it runs on the offscreen platform. Empty when the folder cannot be made.
-inline std::filesystem::path isolated_program_folder(const char* prefix) {
+// lie in it, and it runs on the offscreen platform unless it is to use the display. Empty when
+// the folder cannot be made.
+inline std::filesystem::path isolated_program_folder(const char* prefix, bool offscreen = true) {
     std::string tmpl = std::string("/tmp/") + prefix + "-XXXXXX";
     if (mkdtemp(tmpl.data()) == nullptr) return {};
     const std::filesystem::path dir = tmpl;
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     setenv("TMPDIR", dir.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (offscreen) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     return dir;
 }
 

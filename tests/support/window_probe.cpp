@@ -1,5 +1,7 @@
 #include "support/window_probe.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMetaProperty>
@@ -194,6 +196,10 @@ QString answer(MainWindow& window, const QString& request) {
     if (verb == QLatin1String("all")) return all_items(arg);
     if (verb == QLatin1String("chosen")) return chosen();
     if (verb == QLatin1String("frames")) return frames();
+    if (verb == QLatin1String("cursor")) {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c ? QString::number(c->shape()) + QLatin1Char('\n') : QStringLiteral("none\n");
+    }
     if (verb == QLatin1String("window")) {
         QQuickWindow* native = window_adapter();
         return native ? QString::number(native->winId()) + QLatin1Char('\n') : QStringLiteral("none\n");

@@ -13,6 +13,7 @@
 //   frames           for the first frame drawn of each screen shown, in order: the screen's
 //                    number, a tab and the tunnel title that frame was drawn with
 //   window           the native window id
+//   cursor           the shape number of the application's override cursor, or none
 // The answer ends when the hook closes the connection.
 
 namespace ostrel {

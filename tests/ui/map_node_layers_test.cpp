@@ -1,0 +1,179 @@
+#include "ui/map_node_layers.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "ui/main_window.h"
+#include "ui/marks_plane_item.h"
+#include "ui/window_host.h"
+
+namespace ostrel {
+namespace {
+
+// A plane of marks holding the layers of a node model as the map's does, with layers that only
+// keep their row.
+constexpr char PLANE[] = R"(
+import QtQuick
+import Ostrel.Ui
+MarksPlane {
+    px_per_world: Qt.size(1000, 1000)
+    MapNodeLayers {
+        objectName: "layers"
+        delegate: MapNodeLayerBase {
+            property var item
+            world_x: item ? item.x : 0
+            world_y: item ? item.y : 0
+        }
+    }
+})";
+
+MapNodeItem node(int id, float x) {
+    MapNodeItem n;
+    n.exit_id = id;
+    n.title = QStringLiteral("T%1").arg(id);
+    n.subtitle = QStringLiteral("s");
+    n.count = 1;
+    n.x = x;
+    n.y = 0.5f;
+    return n;
+}
+
+std::vector<MapNodeItem> nodes(int first_id, int count) {
+    std::vector<MapNodeItem> rows;
+    for (int i = 0; i < count; ++i) rows.push_back(node(first_id + i, static_cast<float>(i) / static_cast<float>(count)));
+    return rows;
+}
+
+class MapNodeLayersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The facade links in the module's type registration; no singleton is needed here.
+        MainWindow::set_qml_instance(nullptr);
+        engine.addImportPath(QString::fromLatin1(QML_IMPORT_ROOT));
+        QQmlComponent component(&engine);
+        component.setData(PLANE, QUrl());
+        plane.reset(qobject_cast<QQuickItem*>(component.create()));
+        ASSERT_TRUE(plane) << component.errorString().toStdString();
+        layers = plane->findChild<MapNodeLayers*>(QStringLiteral("layers"));
+        ASSERT_NE(layers, nullptr);
+        layers->set_model(&model);
+    }
+
+    // The ids of the layers shown, in row order.
+    std::vector<qint64> shown_ids() const {
+        std::vector<qint64> ids;
+        for (int i = 0; i < layers->count(); ++i) {
+            ids.push_back(layers->itemAt(i)->property("item").toMap().value("exit_id").toString().toLongLong());
+        }
+        return ids;
+    }
+
+    static std::vector<qint64> ids_of(const std::vector<MapNodeItem>& rows) {
+        std::vector<qint64> ids;
+        for (const MapNodeItem& r : rows) ids.push_back(r.exit_id);
+        return ids;
+    }
+
+    // The node layers lying on the plane, in any order.
+    std::set<QQuickItem*> on_plane() const {
+        std::set<QQuickItem*> items;
+        for (QQuickItem* child : plane->childItems()) {
+            if (qobject_cast<MapNodeLayerBase*>(child) != nullptr) items.insert(child);
+        }
+        return items;
+    }
+
+    void finish_building() {
+        QElapsedTimer clock;
+        clock.start();
+        while (layers->building() && clock.elapsed() < 10'000) QCoreApplication::processEvents();
+        ASSERT_FALSE(layers->building());
+    }
+
+    QQmlEngine engine;
+    std::unique_ptr<QQuickItem> plane;
+    MapNodeLayers* layers = nullptr;
+    MapNodesModel model;
+};
+
+// A few changed rows take effect within the change, as a Repeater's delegates would: one layer
+// per row, in row order, stacked so that later rows lie above earlier ones.
+TEST_F(MapNodeLayersTest, FewChangesAreShownAtOnce) {
+    const auto rows = nodes(1, 4);
+    model.set_rows(rows);
+    EXPECT_FALSE(layers->building());
+    EXPECT_EQ(shown_ids(), ids_of(rows));
+    EXPECT_EQ(on_plane().size(), 4u);
+    for (int i = 1; i < layers->count(); ++i) EXPECT_GT(layers->itemAt(i)->z(), layers->itemAt(i - 1)->z());
+    EXPECT_GT(layers->itemAt(0)->z(), 0) << "above the route dots and the entry marker";
+    EXPECT_EQ(layers->itemAt(2)->position(), QPointF(500, 500));
+    model.set_rows({});
+    EXPECT_EQ(layers->count(), 0);
+    EXPECT_TRUE(on_plane().empty());
+}
+
+// A change that needs many layers is built aside while the old layers stay as they were, every
+// one of them on the plane and nothing else; then the new set replaces them in one step. Layers
+// whose rows stay are kept as they are, and the ones left over serve a later change.
+TEST_F(MapNodeLayersTest, ManyChangesAreShownWholeOnceBuilt) {
+    const auto first = nodes(1, 300);
+    model.set_rows(first);
+    EXPECT_TRUE(layers->building());
+    EXPECT_EQ(layers->count(), 0) << "nothing shown before the whole set exists";
+    EXPECT_TRUE(on_plane().empty());
+    finish_building();
+    EXPECT_EQ(shown_ids(), ids_of(first));
+    EXPECT_EQ(on_plane().size(), 300u);
+
+    // The first 100 rows stay; 400 new ones follow them.
+    auto second = std::vector<MapNodeItem>(first.begin(), first.begin() + 100);
+    for (const MapNodeItem& n : nodes(1000, 400)) second.push_back(n);
+    const std::set<QQuickItem*> before = on_plane();
+    std::vector<QQuickItem*> kept;
+    for (int i = 0; i < 100; ++i) kept.push_back(layers->itemAt(i));
+    model.set_rows(second);
+    ASSERT_TRUE(layers->building());
+    for (int turn = 0; layers->building() && turn < 10'000; ++turn) {
+        QCoreApplication::processEvents();
+        if (!layers->building()) break;
+        ASSERT_EQ(shown_ids(), ids_of(first)) << "turn " << turn;
+        ASSERT_EQ(on_plane(), before) << "turn " << turn;
+    }
+    finish_building();
+    EXPECT_EQ(shown_ids(), ids_of(second));
+    EXPECT_EQ(on_plane().size(), 500u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(layers->itemAt(i), kept[static_cast<std::size_t>(i)]) << i;
+    for (int i = 1; i < layers->count(); ++i) ASSERT_GT(layers->itemAt(i)->z(), layers->itemAt(i - 1)->z()) << i;
+    EXPECT_EQ(layers->itemAt(150)->position(), QPointF(125, 500));
+}
+
+// A change while a set is being built replaces the set aimed at: the layers end at the latest
+// rows, whatever had been built for the rows before.
+TEST_F(MapNodeLayersTest, AChangeWhileBuildingAimsAtTheLatestRows) {
+    model.set_rows(nodes(1, 200));
+    ASSERT_TRUE(layers->building());
+    QCoreApplication::processEvents();
+    const auto latest = nodes(500, 250);
+    model.set_rows(latest);
+    finish_building();
+    EXPECT_EQ(shown_ids(), ids_of(latest));
+    EXPECT_EQ(on_plane().size(), 250u);
+    // Taking most layers away is as large a change: the old ones stay until the next turn.
+    model.set_rows(nodes(500, 3));
+    EXPECT_TRUE(layers->building());
+    EXPECT_EQ(layers->count(), 250);
+    finish_building();
+    EXPECT_EQ(shown_ids(), (std::vector<qint64>{500, 501, 502}));
+    EXPECT_EQ(on_plane().size(), 3u);
+}
+
+}  // namespace
+}  // namespace ostrel
