@@ -113,9 +113,12 @@ int run_app(int argc, char** argv, const AppOptions& options) {
     if (quit_requested(program_args())) return run_quit_command(QUIT_WAIT_LIMIT);
 
     install_crash_hook();
-    // What a run killed with its tunnel up left in the routing table goes first; a copy that
-    // still runs owns what it added.
-    if (!running_instance_found()) remove_leftover_routes();
+    // What a run killed with its tunnel up left in the routing table goes first, with what a
+    // run killed while saving left beside the session file; a copy that still runs owns both.
+    if (!running_instance_found()) {
+        remove_leftover_routes();
+        remove_stale_session_files();
+    }
 
     // A setting that would make the elevated program run a replaceable program or send the
     // token in the clear stops it here, with the reason.

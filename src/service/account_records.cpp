@@ -9,10 +9,10 @@ namespace {
 
 constexpr std::array<Field<Device>, 5> DEVICE_FIELDS{{
     {"id", true, [](JsonReader& r, Device& d) { return read_i64(r, d.id); }},
-    {"name", true, [](JsonReader& r, Device& d) { return read_text(r, d.name); }},
+    {"name", true, [](JsonReader& r, Device& d) { return read_shown_text(r, d.name); }},
     {"public_key", true, [](JsonReader& r, Device& d) { return read_text(r, d.public_key); }},
-    {"tunnel_ip", true, [](JsonReader& r, Device& d) { return read_text(r, d.tunnel_ip); }},
-    {"tunnel_ip6", true, [](JsonReader& r, Device& d) { return read_text(r, d.tunnel_ip6); }},
+    {"tunnel_ip", true, [](JsonReader& r, Device& d) { return read_shown_text(r, d.tunnel_ip); }},
+    {"tunnel_ip6", true, [](JsonReader& r, Device& d) { return read_shown_text(r, d.tunnel_ip6); }},
 }};
 
 constexpr std::array<Field<Granted>, 2> GRANTED_FIELDS{{
@@ -27,7 +27,7 @@ constexpr std::array<Field<Granted>, 2> GRANTED_FIELDS{{
 }};
 
 constexpr std::array<Field<Account>, 4> ACCOUNT_FIELDS{{
-    {"expires_at", true, [](JsonReader& r, Account& a) { return read_text(r, a.expires_at); }},
+    {"expires_at", true, [](JsonReader& r, Account& a) { return read_shown_text(r, a.expires_at); }},
     {"active", true, [](JsonReader& r, Account& a) { return read_bool(r, a.active); }},
     {"devices", true, [](JsonReader& r, Account& a) { return read_i64(r, a.devices); }},
     {"max_devices", true, [](JsonReader& r, Account& a) { return read_i64(r, a.max_devices); }},

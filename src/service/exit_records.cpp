@@ -9,19 +9,19 @@ namespace {
 
 constexpr std::array<Field<Exit>, 9> EXIT_FIELDS{{
     {"id", true, [](JsonReader& r, Exit& e) { return read_i64(r, e.id); }},
-    {"country", true, [](JsonReader& r, Exit& e) { return read_text(r, e.country); }},
-    {"country_code", false, [](JsonReader& r, Exit& e) { return read_text(r, e.country_code); }},
-    {"city", true, [](JsonReader& r, Exit& e) { return read_text(r, e.city); }},
-    {"moniker", true, [](JsonReader& r, Exit& e) { return read_text(r, e.moniker); }},
-    {"state", true, [](JsonReader& r, Exit& e) { return read_text(r, e.state); }},
+    {"country", true, [](JsonReader& r, Exit& e) { return read_shown_text(r, e.country); }},
+    {"country_code", false, [](JsonReader& r, Exit& e) { return read_shown_text(r, e.country_code); }},
+    {"city", true, [](JsonReader& r, Exit& e) { return read_shown_text(r, e.city); }},
+    {"moniker", true, [](JsonReader& r, Exit& e) { return read_shown_text(r, e.moniker); }},
+    {"state", true, [](JsonReader& r, Exit& e) { return read_shown_text(r, e.state); }},
     {"peers", false, [](JsonReader& r, Exit& e) { return read_i64(r, e.peers); }},
     {"residential", false, [](JsonReader& r, Exit& e) { return read_optional_bool(r, e.residential); }},
-    {"asn", false, [](JsonReader& r, Exit& e) { return read_optional_text(r, e.asn); }},
+    {"asn", false, [](JsonReader& r, Exit& e) { return read_optional_shown_text(r, e.asn); }},
 }};
 
 constexpr std::array<Field<Relay>, 5> RELAY_FIELDS{{
-    {"country", true, [](JsonReader& r, Relay& x) { return read_text(r, x.country); }},
-    {"city", true, [](JsonReader& r, Relay& x) { return read_text(r, x.city); }},
+    {"country", true, [](JsonReader& r, Relay& x) { return read_shown_text(r, x.country); }},
+    {"city", true, [](JsonReader& r, Relay& x) { return read_shown_text(r, x.city); }},
     {"endpoint", true, [](JsonReader& r, Relay& x) { return read_text(r, x.endpoint); }},
     {"port", true, [](JsonReader& r, Relay& x) { return read_port(r, x.port); }},
     {"public_key", true, [](JsonReader& r, Relay& x) { return read_text(r, x.public_key); }},

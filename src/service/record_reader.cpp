@@ -1,5 +1,7 @@
 #include "service/record_reader.h"
 
+#include "common/utf8.h"
+
 namespace ostrel {
 namespace {
 
@@ -46,6 +48,12 @@ JsonStatus read_text(JsonReader& r, std::string& out) {
     return json_ok();
 }
 
+JsonStatus read_shown_text(JsonReader& r, std::string& out) {
+    auto read = read_text(r, out);
+    if (read) out = display_text(out);
+    return read;
+}
+
 JsonStatus read_bool(JsonReader& r, bool& out) {
     const int c = r.peek_after_space();
     if (c != 't' && c != 'f') return fail(r.invalid_type("a boolean"));
@@ -85,6 +93,9 @@ JsonStatus read_optional(JsonReader& r, std::optional<T>& out, ReadValue read_va
 }  // namespace
 
 JsonStatus read_optional_text(JsonReader& r, std::optional<std::string>& out) { return read_optional(r, out, read_text); }
+JsonStatus read_optional_shown_text(JsonReader& r, std::optional<std::string>& out) {
+    return read_optional(r, out, read_shown_text);
+}
 JsonStatus read_optional_bool(JsonReader& r, std::optional<bool>& out) { return read_optional(r, out, read_bool); }
 JsonStatus read_optional_i64(JsonReader& r, std::optional<std::int64_t>& out) { return read_optional(r, out, read_i64); }
 

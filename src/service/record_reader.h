@@ -17,11 +17,16 @@ namespace ostrel {
 // Value readers: white space before the value is skipped; a wrong kind fails with
 // "invalid type: <found>, expected <kind>".
 JsonStatus read_text(JsonReader& r, std::string& out);
+// A text that the window shows: made safe to show (`display_text`: no control or bidirectional
+// formatting characters, at most a few hundred code points) as it is read, so that no service
+// text can freeze, reorder or split what the window draws.
+JsonStatus read_shown_text(JsonReader& r, std::string& out);
 JsonStatus read_bool(JsonReader& r, bool& out);
 JsonStatus read_i64(JsonReader& r, std::int64_t& out);
 JsonStatus read_port(JsonReader& r, std::uint16_t& out);
 // null gives none; anything else is read as the kind itself.
 JsonStatus read_optional_text(JsonReader& r, std::optional<std::string>& out);
+JsonStatus read_optional_shown_text(JsonReader& r, std::optional<std::string>& out);
 JsonStatus read_optional_bool(JsonReader& r, std::optional<bool>& out);
 JsonStatus read_optional_i64(JsonReader& r, std::optional<std::int64_t>& out);
 // True (and the null consumed) when null stands next.

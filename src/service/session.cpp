@@ -72,9 +72,9 @@ Result<std::string> session_text(const Session& s) {
 Result<std::string> config_dir() {
     auto base = roaming_app_data_dir();
     if (!base) return fail("no configuration directory on this system");
-    const fs::path dir = *base / "OstrelVPN" / "ostrel" / "config";
-    if (auto made = create_private_dir(dir); !made) return fail("creating " + dir.string() + ": " + made.error());
-    return dir.string();
+    auto made = create_private_dir(*base, CONFIG_DIR_PARTS);
+    if (!made) return fail("creating " + path_under(*base, CONFIG_DIR_PARTS).string() + ": " + made.error());
+    return made->string();
 }
 
 std::optional<Session> load_session() {
@@ -117,6 +117,10 @@ Status<> remove_session() {
     if (ec || !fs::exists(status)) return ok_status();
     if (!fs::remove(path, ec) && ec) return fail("removing " + path.string() + ": " + os_error_text(ec.value()));
     return ok_status();
+}
+
+void remove_stale_session_files() {
+    if (auto dir = config_dir()) remove_stale_temp_files(session_path(*dir));
 }
 
 }  // namespace ostrel

@@ -47,5 +47,8 @@ Result<std::string> config_dir();
 std::optional<Session> load_session();
 Status<> save_session(const Session& session);
 Status<> remove_session();
+// Removes the temporary files that saves killed halfway left beside the session file (each may
+// hold a sealed session). Only at start, while no other copy of the program runs.
+void remove_stale_session_files();
 
 }  // namespace ostrel

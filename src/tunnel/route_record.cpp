@@ -1,13 +1,13 @@
 #include "tunnel/route_record.h"
 
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "common/path_text.h"
 #include "platform/folders.h"
+#include "platform/private_file.h"
 #include "platform/protected_file.h"
+#include "tunnel/relay_address.h"
 
 namespace ostrel {
 namespace {
@@ -33,10 +33,14 @@ std::optional<RelayRoute> parse_line(std::string_view line) {
     if (!relay || !gateway || relay->v6 != gateway->v6 || ec != std::errc{} || end != f[3].data() + f[3].size()) {
         return std::nullopt;
     }
+    if (!check_relay_address(*relay)) return std::nullopt;  // never a host route of ours
     // An IPv6 route names the gateway's interface; an IPv4 route none.
     if ((index != 0) != relay->v6) return std::nullopt;
     return RelayRoute{*relay, gateway->text(), index};
 }
+
+// Far above the few lines a start records.
+constexpr std::size_t ROUTE_RECORD_LIMIT = 4096;
 
 }  // namespace
 
@@ -77,13 +81,11 @@ void forget_added_routes() {
 }
 
 void remove_recorded_routes(const CommandRunner& runner) {
-    const auto path = route_record_path();
-    std::error_code ec;
-    // Only a plain file of the protected folder is believed.
-    if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::regular) return;
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const auto& route : parse_route_record(text)) {
+    // Only a file of ours in the protected folder is believed, and only as long as a record of
+    // a few routes can be: anything else is not read at all.
+    const auto text = read_regular_file(route_record_path(), ROUTE_RECORD_LIMIT);
+    if (!text) return;
+    for (const auto& route : parse_route_record(*text)) {
         const CommandLine del = relay_route_delete(route);
         (void)run_command(runner, del.program, del.args);
     }

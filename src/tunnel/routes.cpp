@@ -1,5 +1,6 @@
 #include "tunnel/routes.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "common/utf8.h"
@@ -156,6 +157,15 @@ Result<EmbeddedRoutes> embedded_routes_up(const TunDevice& adapter, const IpAddr
     set_dns_servers(dns, false, routes.if_index, runner);
     set_dns_servers(dns, true, routes.if_index, runner);
     return routes;
+}
+
+bool half_routes_in_place(const std::vector<RoutePrefix>& adapter_routes) {
+    const auto all = half_routes();
+    return std::all_of(all.begin(), all.end(), [&](const HalfRoute& half) {
+        const auto slash = half.prefix.find('/');
+        const RoutePrefix wanted{*IpAddress::parse(half.prefix.substr(0, slash)), 1};
+        return std::find(adapter_routes.begin(), adapter_routes.end(), wanted) != adapter_routes.end();
+    });
 }
 
 void embedded_routes_down(const EmbeddedRoutes& routes, const CommandRunner& runner) {

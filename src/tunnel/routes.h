@@ -11,6 +11,7 @@
 
 #include "common/result.h"
 #include "platform/ip_address.h"
+#include "platform/route_table.h"
 #include "platform/tun_device.h"
 #include "tunnel/commands.h"
 
@@ -61,6 +62,12 @@ struct EmbeddedRoutes {
 Result<EmbeddedRoutes> embedded_routes_up(const TunDevice& adapter, const IpAddress& relay,
                                           const std::vector<std::string>& dns, const CommandRunner& runner,
                                           const PinRecord& pin_record);
+
+// Whether every half-default route of both families is among the routes of the tunnel adapter:
+// while one is missing (removed from outside), part of the traffic leaves outside the tunnel.
+bool half_routes_in_place(const std::vector<RoutePrefix>& adapter_routes);
+inline constexpr const char* ROUTES_REMOVED_TEXT =
+    "the tunnel's routes were removed from outside: traffic no longer goes through the tunnel";
 
 // Removes what `embedded_routes_up` set; every step runs, every outcome is ignored.
 void embedded_routes_down(const EmbeddedRoutes& routes, const CommandRunner& runner);

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "common/utf8.h"
+#include "tunnel/relay_address.h"
 
 namespace ostrel {
 namespace {
@@ -156,6 +157,7 @@ std::optional<std::pair<std::string, std::string>> parse_pinned_route(std::strin
     const std::string_view gateway = note.substr(space + 1);
     // Only canonical IPv4 texts: the note can name nothing but a host route through a gateway.
     if (relay_ipv4(relay) != relay || relay_ipv4(gateway) != gateway) return std::nullopt;
+    if (const auto ip = IpAddress::parse(relay); !ip || !check_relay_address(*ip)) return std::nullopt;
     return std::pair{std::string(relay), std::string(gateway)};
 }
 

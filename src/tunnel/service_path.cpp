@@ -11,6 +11,7 @@
 #include "platform/private_file.h"
 #include "platform/protected_file.h"
 #include "platform/wireguard_tools.h"
+#include "tunnel/relay_address.h"
 #include "tunnel/service_config.h"
 
 namespace ostrel {
@@ -87,6 +88,11 @@ std::filesystem::path service_conf_path() {
 
 Status<> service_up_using(const ServiceSystem& system, const TunnelConfig& config) {
     if (auto allowed = check_wireguard_setting(); !allowed) return allowed;
+    // The relay gets a host route through the gateway: never this machine's own or a group address.
+    const auto relay = relay_ipv4(config.endpoint);
+    if (const auto ip = relay ? IpAddress::parse(*relay) : std::nullopt) {
+        if (auto usable = check_relay_address(*ip); !usable) return usable;
+    }
     const auto conf = service_conf_path();
     const auto dir = conf.parent_path();
     if (auto made = create_protected_dir(dir); !made) {

@@ -74,37 +74,44 @@ protected:
     std::string text_of(const std::string& path) { return window.text_of(path); }
     static int xdotool(const std::string& args) { return test::WindowDriver::xdotool(args); }
     void click(const std::string& path) { ASSERT_TRUE(window.click(path)) << path << " is not shown"; }
+
+    // Sign in: click the field, type the number, press Enter; the exit list fills.
+    void sign_in() {
+        const std::string account = env("OSTREL_ACCOUNT");
+        click("account_field");
+        ASSERT_EQ(xdotool("type --delay 15 " + account), 0);
+        ASSERT_TRUE(wait_shown([&](auto& v) { return v["account_number"] == account; }, 10s))
+            << "the typed number did not reach the window: " << shown()["account_number"];
+        ASSERT_EQ(xdotool("key Return"), 0);
+        // The exit list follows the sign-in at once, not with the refresh of an idle worker.
+        const auto signed_in = std::chrono::steady_clock::now();
+        const bool listed = wait_shown([&](auto& v) {
+            return v["current_screen"] == "1" && v["total_count"] != "0" && v["exit_rows.count"] != "0" &&
+                   item_shown("group_touch");
+        }, 3s);
+        const auto listed_after = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - signed_in);
+        std::printf("exit list on screen %lld ms after Return\n", static_cast<long long>(listed_after.count()));
+        EXPECT_TRUE(listed) << "no exit list on screen 3 s after the sign-in: " << state();
+        ASSERT_TRUE(wait_shown([](auto& v) {
+            return v["current_screen"] == "1" && v["total_count"] != "0" && v["exit_rows.count"] != "0";
+        })) << "not signed in with the exit list filled: " << state();
+    }
+
+    // Open a country group of the list and click one of its exits: the tunnel comes up.
+    void choose_an_exit() {
+        click("group_touch");
+        click("exit_touch");
+        ASSERT_TRUE(
+            wait_shown([](auto& v) { return v["current_screen"] == "2" && v["tunnel_title"] == "TUNNEL UP"; }))
+            << state();
+    }
 };
 
 TEST_F(WindowRoad, SignInChooseCloseSignOutThroughTheWindow) {
-    const std::string account = env("OSTREL_ACCOUNT");
-
-    // Sign in: click the field, type the number, press Enter.
-    click("account_field");
-    ASSERT_EQ(xdotool("type --delay 15 " + account), 0);
-    ASSERT_TRUE(wait_shown([&](auto& v) { return v["account_number"] == account; }, 10s))
-        << "the typed number did not reach the window: " << shown()["account_number"];
-    ASSERT_EQ(xdotool("key Return"), 0);
-    // The exit list follows the sign-in at once, not with the refresh of an idle worker.
-    const auto signed_in = std::chrono::steady_clock::now();
-    const bool listed = wait_shown([&](auto& v) {
-        return v["current_screen"] == "1" && v["total_count"] != "0" && v["exit_rows.count"] != "0" &&
-               item_shown("group_touch");
-    }, 3s);
-    const auto listed_after = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - signed_in);
-    std::printf("exit list on screen %lld ms after Return\n", static_cast<long long>(listed_after.count()));
-    EXPECT_TRUE(listed) << "no exit list on screen 3 s after the sign-in: " << state();
-    ASSERT_TRUE(wait_shown([](auto& v) {
-        return v["current_screen"] == "1" && v["total_count"] != "0" && v["exit_rows.count"] != "0";
-    })) << "not signed in with the exit list filled: " << state();
+    ASSERT_NO_FATAL_FAILURE(sign_in());
     EXPECT_FALSE(shown()["device_name"].empty());
-
-    // Open a country group of the list and click one of its exits.
-    click("group_touch");
-    click("exit_touch");
-    ASSERT_TRUE(wait_shown([](auto& v) { return v["current_screen"] == "2" && v["tunnel_title"] == "TUNNEL UP"; }))
-        << state();
+    ASSERT_NO_FATAL_FAILURE(choose_an_exit());
     // The tunnel screen's first frame already shows the tunnel that is up.
     std::string first_tunnel_frame;
     for (const std::string& frame : window.lines("frames")) {
@@ -151,6 +158,23 @@ TEST_F(WindowRoad, SignInChooseCloseSignOutThroughTheWindow) {
     for (const auto& entry : fs::recursive_directory_iterator(env("XDG_CONFIG_HOME"), ec)) {
         EXPECT_NE(entry.path().filename(), "session.json") << "the session file is left behind";
     }
+}
+
+// Half routes taken away from outside while the tunnel is up leave traffic beside the tunnel:
+// the window says the tunnel is down, and why; quitting still removes what is left.
+TEST_F(WindowRoad, RoutesRemovedFromOutsideShowTheTunnelDown) {
+    ASSERT_NO_FATAL_FAILURE(sign_in());
+    ASSERT_NO_FATAL_FAILURE(choose_an_exit());
+    ASSERT_EQ(std::system("ip route del 0.0.0.0/1"), 0);
+    ASSERT_TRUE(wait_shown([](auto& v) { return v["tunnel_title"] == "TUNNEL DOWN"; }, 10s)) << state();
+    EXPECT_NE(shown()["notice_text"].find("routes were removed"), std::string::npos) << state();
+
+    EXPECT_EQ(test::wait_exit(test::start_process({app, "--quit"})), 0);
+    EXPECT_EQ(test::wait_exit(pid), 0);
+    pid = -1;
+    const std::string after = run_text("ip route show");
+    EXPECT_EQ(after.find("128.0.0.0/1"), std::string::npos) << after;
+    EXPECT_NE(std::system("ip link show ostrel >/dev/null 2>&1"), 0) << "the adapter is left behind";
 }
 
 }  // namespace

@@ -113,13 +113,18 @@ TEST(JsonReader, AllowsOneHundredTwentySevenOpenLevels) {
     EXPECT_EQ(outcome(parse_account(R"({"z":)" + nested(1000000) + R"(,"expires_at":"x","active":true,"devices":2,"max_devices":5})")), "ok");
 }
 
+// Decoded as they stand in a text that is used, not shown (shown texts are cleaned after).
 TEST(JsonReader, DecodesEscapesAndKeepsUtf8) {
-    auto account = parse_account(R"({"expires_at":"\"\\\/\b\f\n\r\t\u00e9\ud83d\ude00 é","active":true,"devices":1,"max_devices":1})");
-    ASSERT_TRUE(account) << account.error().text();
-    EXPECT_EQ(account->expires_at, "\"\\/\b\f\n\r\t\xC3\xA9\xF0\x9F\x98\x80 \xC3\xA9");
-    auto with_nul = parse_account(R"({"expires_at":"a\u0000b","active":true,"devices":1,"max_devices":1})");
+    const auto granted = [](const std::string& token) {
+        return parse_granted(R"({"token":")" + token +
+                             R"(","device":{"id":1,"name":"n","public_key":"p","tunnel_ip":"i","tunnel_ip6":"j"}})");
+    };
+    auto decoded = granted(R"(\"\\\/\b\f\n\r\t\u00e9\ud83d\ude00 é)");
+    ASSERT_TRUE(decoded) << decoded.error().text();
+    EXPECT_EQ(decoded->token, "\"\\/\b\f\n\r\t\xC3\xA9\xF0\x9F\x98\x80 \xC3\xA9");
+    auto with_nul = granted(R"(a\u0000b)");
     ASSERT_TRUE(with_nul);
-    EXPECT_EQ(with_nul->expires_at, std::string("a\0b", 3));
+    EXPECT_EQ(with_nul->token, std::string("a\0b", 3));
 }
 
 TEST(JsonReader, NamesFoundStringsWithEscapes) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/utf8.h"
 #include "service/account_records.h"
 #include "service/exit_records.h"
 #include "service/session_record.h"
@@ -163,6 +164,37 @@ TEST(GrantedRecord, Fields) {
               "invalid value: integer `9223372036854775808`, expected i64");
     EXPECT_EQ(message(parse_granted(R"({"token":"t","device":{"name":null}})")), "invalid type: null, expected a string");
     EXPECT_EQ(message(parse_granted(R"({"token":"t","device":true})")), "invalid type: boolean `true`, expected struct Device");
+}
+
+// Every text the window shows is made safe as it is read: a mebibyte is cut to the display
+// limit, overrides and isolates that would reorder a row are replaced, line breaks become
+// spaces. Texts that are used, not shown (keys, the relay's endpoint, the token), are kept.
+TEST(ShownTexts, AreCutAndCleanedAsTheyAreRead) {
+    // In JSON: an override, "ab", a line feed, "c", an isolate, then a mebibyte.
+    const std::string q = R"(")" + std::string(R"(\u202eab\nc\u2066)") + std::string(1 << 20, 'x') + R"(")";
+    const std::string shown = "\uFFFD" "ab c\uFFFD" + std::string(DISPLAY_TEXT_LIMIT - 7, 'x') + "\u2026";
+
+    auto e = one_exit(R"("id":7,"state":"provisioned","country":)" + q + R"(,"city":)" + q + R"(,"moniker":)" + q +
+                      R"(,"country_code":)" + q + R"(,"asn":)" + q);
+    ASSERT_TRUE(e) << e.error().text();
+    for (const std::string* text : {&e->country, &e->city, &e->moniker, &e->country_code, &*e->asn}) {
+        EXPECT_EQ(*text, shown);
+    }
+    auto r = one_relay(R"("country":)" + q + R"(,"city":)" + q +
+                       R"(,"endpoint":"203.0.113.1","port":51820,"public_key":"k\nk")");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->country, shown);
+    EXPECT_EQ(r->city, shown);
+    EXPECT_EQ(r->public_key, "k\nk");
+    auto g = parse_granted(R"({"token":"t\u202e","device":{"id":5,"name":)" + q +
+                           R"(,"public_key":"pk","tunnel_ip":"10.64.0.2\n","tunnel_ip6":"fc00::2"}})");
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->device.name, shown);
+    EXPECT_EQ(g->device.tunnel_ip, "10.64.0.2 ");
+    EXPECT_EQ(g->token, "t\u202e");
+    auto a = parse_account(R"({"max_devices":5,"devices":2,"active":true,"expires_at":)" + q + "}");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->expires_at, shown);
 }
 
 TEST(AccountRecord, Fields) {

@@ -55,6 +55,29 @@ protected:
                        "fc00::3", std::nullopt};
     }
 
+    static Session longer_sample() {
+        Session longer = sample();
+        longer.device_name = std::string(4096, 'n');
+        return longer;
+    }
+
+    // A save of `session` in a child that dies while it writes: files may not grow past 200
+    // bytes there, so the write kills the writer.
+    static void kill_a_save_halfway(const Session& session) {
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            const rlimit limit{200, 200};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            save_session(session);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was expected to die while writing";
+        EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    }
+
     fs::path root_;
     fs::path dir_;
 };
@@ -283,6 +306,13 @@ TEST_F(SessionFile, RemoveAndMissingFolder) {
     auto dir = config_dir();
     ASSERT_TRUE(dir);
     EXPECT_EQ(*dir, dir_.string());
+
+    // A configuration home that does not exist yet is made too, with its parents.
+    const fs::path home = root_ / "not-yet" / "config-home";
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    ASSERT_TRUE(save_session(sample()));
+    EXPECT_EQ(config_dir().value(), (home / "OstrelVPN" / "ostrel" / "config").string());
+    EXPECT_EQ(load_session(), sample());
 }
 
 TEST_F(SessionFile, FailuresNameTheFile) {
@@ -307,24 +337,123 @@ TEST_F(SessionFile, FailuresNameTheFile) {
 
 TEST_F(SessionFile, AWriterKilledHalfwayLeavesTheOldFile) {
     ASSERT_TRUE(save_session(sample()));
-    Session longer = sample();
-    longer.device_name = std::string(4096, 'n');
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        // Files may not grow past 200 bytes: the write of the new session kills the writer.
-        const rlimit limit{200, 200};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        save_session(longer);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was expected to die while writing";
-    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    const Session longer = longer_sample();
+    ASSERT_NO_FATAL_FAILURE(kill_a_save_halfway(longer));
     EXPECT_EQ(load_session(), sample());
     ASSERT_TRUE(save_session(longer));
     EXPECT_EQ(load_session(), longer);
+}
+
+// Every file the program reads from its folders, with whatever may stand in its place: nothing
+// is waited on, followed or believed, and loading returns at once with no session. A damaged key
+// is replaced at the next save (a folder in its place cannot be, and the save says so).
+TEST_F(SessionFile, EveryFileReadIsARegularFileOfOursOrNothing) {
+    ASSERT_TRUE(save_session(sample()));
+    const fs::path key = dir_ / "data-protection.key";
+    const fs::path kept = root_ / "kept";
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> plant;
+        bool key_replaceable;
+    } cases[] = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, true},
+        {"a link to the real file", [&](const fs::path& p) { fs::create_symlink(kept, p); }, true},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, false},
+        {"a file of another size",
+         [&](const fs::path& p) {
+             fs::copy_file(kept, p);
+             std::ofstream(p, std::ios::binary | std::ios::app) << std::string(p == key ? 1 : 2 << 20, ' ');
+         },
+         true},
+        {"another user's file",
+         [&](const fs::path& p) {
+             fs::copy_file(kept, p);
+             ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+         },
+         true},
+    };
+    for (const fs::path& file_read : {file(), key}) {
+        for (const auto& c : cases) {
+            const std::string what = file_read.filename().string() + " as " + c.what;
+            fs::rename(file_read, kept);
+            c.plant(file_read);
+            EXPECT_FALSE(load_session()) << what;
+            EXPECT_TRUE(fs::exists(fs::symlink_status(file_read))) << what << " is left as it is";
+            if (file_read == key) {
+                EXPECT_EQ(save_session(sample()).ok(), c.key_replaceable) << what;
+                EXPECT_EQ(fs::is_regular_file(fs::symlink_status(key)), c.key_replaceable) << what;
+                if (c.key_replaceable) {
+                    EXPECT_EQ(load_session(), sample()) << what << ": a new key serves";
+                    fs::remove(kept);  // what it protected was saved again under the new key
+                }
+                fs::remove_all(file_read);
+                if (!c.key_replaceable) fs::rename(kept, file_read);
+                ASSERT_TRUE(save_session(sample())) << what;
+            } else {
+                fs::remove_all(file_read);
+                fs::rename(kept, file_read);
+            }
+            ASSERT_EQ(load_session(), sample()) << what;
+        }
+    }
+}
+
+// A session file in a folder another user owns (and may change) is not believed; that folder's
+// mode is left as its owner set it.
+TEST_F(SessionFile, AFolderOfAnotherUserIsNeitherBelievedNorNarrowed) {
+    ASSERT_TRUE(save_session(sample()));
+    fs::permissions(dir_, fs::perms(0755));
+    ASSERT_EQ(::chown(dir_.c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(load_session());
+    struct stat st {};
+    ASSERT_EQ(::stat(dir_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+    ASSERT_EQ(::chown(dir_.c_str(), ::geteuid(), ::getegid()), 0);
+    EXPECT_EQ(load_session(), sample()) << "narrowed again once it is ours";
+}
+
+// A link in the place of any folder the program makes under the user's configuration folder is
+// refused: nothing is written, changed or removed where it leads.
+TEST_F(SessionFile, ALinkedConfigurationFolderIsRefused) {
+    const fs::path elsewhere = root_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::permissions(elsewhere, fs::perms(0755));
+    std::ofstream(elsewhere / "session.json") << "someone else's";
+    for (const fs::path& link : {root_ / "OstrelVPN", root_ / "OstrelVPN" / "ostrel", dir_}) {
+        fs::remove_all(root_ / "OstrelVPN");
+        fs::create_directories(link.parent_path());
+        fs::create_symlink(elsewhere, link);
+        const auto dir = config_dir();
+        ASSERT_FALSE(dir) << link;
+        EXPECT_NE(dir.error().find(link.string() + " is a link"), std::string::npos) << dir.error();
+        EXPECT_FALSE(save_session(sample())) << link;
+        EXPECT_FALSE(load_session()) << link;
+        EXPECT_FALSE(remove_session()) << link;
+        struct stat st {};
+        ASSERT_EQ(::stat(elsewhere.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0755u) << link;
+        EXPECT_EQ(read(elsewhere / "session.json"), "someone else's") << link;
+        EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1) << link;
+    }
+}
+
+// A save killed while it writes leaves its temporary file (the sealed session) beside the
+// session file; the next start removes such files, and nothing else.
+TEST_F(SessionFile, TemporaryFilesOfKilledSavesAreRemovedAtStart) {
+    ASSERT_TRUE(save_session(sample()));
+    for (int kill = 0; kill < 3; ++kill) ASSERT_NO_FATAL_FAILURE(kill_a_save_halfway(longer_sample()));
+    const auto temporaries = [&] {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(dir_)) n += entry.path().filename().string().starts_with("session.json.");
+        return n;
+    };
+    EXPECT_EQ(temporaries(), 3);
+    std::ofstream(dir_ / "session.json.notes") << "not ours";
+    fs::create_directory(dir_ / "session.json.AbC123");
+    remove_stale_session_files();
+    EXPECT_EQ(temporaries(), 2) << "only the killed saves' files go";
+    EXPECT_TRUE(fs::exists(dir_ / "session.json.notes"));
+    EXPECT_EQ(load_session(), sample());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "tunnel/embedded/config_checks.h"
 #include "tunnel/embedded/embedded.h"
+#include "tunnel/relay_address.h"
 
 namespace ostrel {
 namespace {
@@ -73,6 +74,44 @@ TEST(ResolveRelay, AcceptsLiteralsAndRejectsBadValues) {
     for (const auto& c : cases) {
         const auto relay = resolve_relay(c.endpoint);
         EXPECT_EQ(relay ? relay->text() : relay.error(), c.result) << c.endpoint;
+    }
+}
+
+// A relay gets a host route through the gateway: this machine's own addresses and group
+// addresses never do, and a start with one fails before anything is created.
+TEST(RelayAddress, LoopbackUnspecifiedAndMulticastAreRefused) {
+    const struct {
+        const char* address;
+        const char* error;  // empty: usable
+    } cases[] = {
+        {"203.0.113.1", ""},
+        {"2001:db8::1", ""},
+        {"126.255.255.255", ""},
+        {"239.255.255.255", "the relay address 239.255.255.255 is a multicast address: a relay must be another host"},
+        {"240.0.0.1", ""},
+        {"127.0.0.1", "the relay address 127.0.0.1 is a loopback address: a relay must be another host"},
+        {"127.8.9.10", "the relay address 127.8.9.10 is a loopback address: a relay must be another host"},
+        {"0.0.0.0", "the relay address 0.0.0.0 is an unspecified address: a relay must be another host"},
+        {"224.0.0.1", "the relay address 224.0.0.1 is a multicast address: a relay must be another host"},
+        {"::1", "the relay address ::1 is a loopback address: a relay must be another host"},
+        {"::", "the relay address :: is an unspecified address: a relay must be another host"},
+        {"ff02::1", "the relay address ff02::1 is a multicast address: a relay must be another host"},
+        {"::2", ""},
+    };
+    for (const auto& c : cases) {
+        const auto checked = check_relay_address(*IpAddress::parse(c.address));
+        EXPECT_EQ(checked ? "" : checked.error(), c.error) << c.address;
+    }
+    TunnelConfig config;
+    config.private_key = "cGsAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
+    config.peer_public_key = "cHViAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
+    config.addresses = {"10.64.0.2/32"};
+    for (const char* endpoint : {"127.0.0.1:51820", "localhost:51820", "[ff02::1]:51820"}) {
+        config.endpoint = endpoint;
+        const auto started = embedded_start(config);
+        ASSERT_FALSE(started) << endpoint;
+        EXPECT_NE(started.error().find("a relay must be another host"), std::string::npos) << started.error();
+        EXPECT_FALSE(embedded_running());
     }
 }
 

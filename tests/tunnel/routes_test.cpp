@@ -222,5 +222,22 @@ TEST(EmbeddedRoutes, IpV6RelayIsPinnedThroughTheIpV6Gateway) {
     }
 }
 
+// The tunnel is up only while all four half routes lead into its adapter.
+TEST(EmbeddedRoutes, HalfRoutesInPlaceOnlyWhenAllFourStand) {
+    const auto prefix = [](const char* address, unsigned length) { return RoutePrefix{*IpAddress::parse(address), length}; };
+    const std::vector<RoutePrefix> all{prefix("0.0.0.0", 1), prefix("128.0.0.0", 1), prefix("::", 1),
+                                       prefix("8000::", 1), prefix("10.64.0.0", 16)};
+    EXPECT_TRUE(half_routes_in_place(all));
+    for (std::size_t gone = 0; gone < 4; ++gone) {
+        auto rest = all;
+        rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(gone));
+        EXPECT_FALSE(half_routes_in_place(rest)) << gone;
+    }
+    EXPECT_FALSE(half_routes_in_place({prefix("0.0.0.0", 0), prefix("128.0.0.0", 1), prefix("::", 1),
+                                       prefix("8000::", 1)}))
+        << "a default route is not a half route";
+    EXPECT_FALSE(half_routes_in_place({}));
+}
+
 }  // namespace
 }  // namespace ostrel

@@ -146,6 +146,16 @@ TEST_F(ServicePathSteps, NoGatewayOrNoIpv4RelayMeansNoRoute) {
     }
 }
 
+TEST_F(ServicePathSteps, ARelayThatIsNoOtherHostIsRefusedBeforeAnythingRuns) {
+    for (const char* endpoint : {"127.0.0.1:51820", "0.0.0.0:51820", "224.0.0.1:51820"}) {
+        const auto up = service_up_using(system(), config_for(endpoint));
+        ASSERT_FALSE(up) << endpoint;
+        EXPECT_NE(up.error().find("a relay must be another host"), std::string::npos) << up.error();
+        EXPECT_TRUE(rec_.calls.empty()) << endpoint;
+        EXPECT_FALSE(fs::exists(conf())) << endpoint;
+    }
+}
+
 TEST_F(ServicePathSteps, TheGatewayQuerysExitCodeIsNotLookedAt) {
     rec_.answers.insert_or_assign("powershell", CommandOutput{1, "10.0.0.1\n", "warning"});
     ASSERT_TRUE(service_up_using(system(), config_for("185.65.134.66:51820")));

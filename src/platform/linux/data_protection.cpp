@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <filesystem>
@@ -33,37 +34,30 @@ struct KeyGuard {
 Result<std::filesystem::path> key_path() {
     auto base = roaming_app_data_dir();
     if (!base) return fail(std::move(base).error());
-    const std::filesystem::path folder = *base / "OstrelVPN" / "ostrel" / "config";
-    if (auto made = create_private_dir(folder); !made) return fail("creating " + folder.string() + ": " + made.error());
-    return folder / KEY_FILE;
+    auto folder = create_private_dir(*base, CONFIG_DIR_PARTS);
+    if (!folder) return fail("creating " + path_under(*base, CONFIG_DIR_PARTS).string() + ": " + folder.error());
+    return *folder / KEY_FILE;
 }
 
-constexpr const char* DAMAGED = ": the key file is damaged";
+enum class KeyFile { Loaded, Missing, Damaged };
 
-// A key file of another length than a key is damaged.
-Status<> read_exactly(int fd, std::span<std::uint8_t> out, const std::string& path, bool& damaged) {
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail("reading " + path + ": " + last_os_error_text());
-        damaged = n == 0;
-        if (damaged) return fail("reading " + path + DAMAGED);
-        done += static_cast<std::size_t>(n);
-    }
-    std::uint8_t extra = 0;
-    damaged = ::read(fd, &extra, 1) != 0;
-    if (damaged) return fail("reading " + path + DAMAGED);
-    return ok_status();
+// Read like every file of ours: a link, a pipe, a folder, another user's file or a file of
+// another length than a key is a damaged key, never waited on or followed.
+KeyFile load_key(const std::filesystem::path& path, Key& key) {
+    auto bytes = read_regular_file(path, key.size());
+    const bool whole = bytes && bytes->size() == key.size();
+    if (whole) std::copy(bytes->begin(), bytes->end(), key.begin());
+    if (bytes) sodium_memzero(bytes->data(), bytes->size());
+    if (whole) return KeyFile::Loaded;
+    std::error_code ec;
+    return std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found
+               ? KeyFile::Missing
+               : KeyFile::Damaged;
 }
 
-Status<> load_key(const std::filesystem::path& path, Key& key, bool& damaged) {
-    damaged = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail("opening " + path.string() + ": " + last_os_error_text());
-    auto read = read_exactly(fd, key, path.string(), damaged);
-    ::close(fd);
-    return read;
+Status<> key_failure(const std::filesystem::path& path, KeyFile state) {
+    return fail("reading " + path.string() +
+                (state == KeyFile::Missing ? ": there is no key file" : ": the key file is damaged"));
 }
 
 Status<> write_all(int fd, std::span<const std::uint8_t> bytes, const std::string& path) {
@@ -82,6 +76,7 @@ Status<> write_all(int fd, std::span<const std::uint8_t> bytes, const std::strin
 // partial key and a concurrent creator's key wins intact. A damaged key file is replaced.
 Status<> create_key(const std::filesystem::path& path, Key& key, bool replace) {
     if (auto random = os_random_bytes(key); !random) return random;
+    remove_stale_temp_files(path);
     std::string temp = path.string() + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return fail("creating " + path.string() + ": " + last_os_error_text());
@@ -91,9 +86,11 @@ Status<> create_key(const std::filesystem::path& path, Key& key, bool replace) {
     if (written && replace && ::rename(temp.c_str(), path.c_str()) != 0) {
         written = fail("creating " + path.string() + ": " + last_os_error_text());
     } else if (written && !replace && ::link(temp.c_str(), path.c_str()) != 0) {
-        bool damaged = false;
-        written = errno == EEXIST ? load_key(path, key, damaged)
-                                  : Status<>(fail("creating " + path.string() + ": " + last_os_error_text()));
+        if (errno != EEXIST) {
+            written = fail("creating " + path.string() + ": " + last_os_error_text());
+        } else if (const KeyFile other = load_key(path, key); other != KeyFile::Loaded) {
+            written = key_failure(path, other);
+        }
     }
     ::unlink(temp.c_str());
     return written;
@@ -106,13 +103,10 @@ Status<> user_key(Key& key, bool create) {
     if (sodium_init() < 0) return fail("the cryptography library cannot start");
     auto path = key_path();
     if (!path) return fail(std::move(path).error());
-    bool damaged = false;
-    auto loaded = load_key(*path, key, damaged);
-    if (loaded || !create) return loaded;
-    if (damaged) return create_key(*path, key, true);
-    std::error_code ec;
-    if (std::filesystem::symlink_status(*path, ec).type() != std::filesystem::file_type::not_found) return loaded;
-    return create_key(*path, key, false);
+    const KeyFile state = load_key(*path, key);
+    if (state == KeyFile::Loaded) return ok_status();
+    if (!create) return key_failure(*path, state);
+    return create_key(*path, key, state == KeyFile::Damaged);
 }
 
 }  // namespace

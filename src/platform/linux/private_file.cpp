@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 #include "platform/os_error.h"
@@ -21,6 +23,11 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
     // Closes now, so that a failing close can be reported.
     bool close() {
         const int fd = fd_;
@@ -42,14 +49,45 @@ bool write_all(int fd, std::string_view content) {
     return true;
 }
 
+// mkostemp's names: the target's name, ".", then six letters or digits.
+bool is_temp_name(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+// The missing folders of a path the user chose (links in it are the user's own), mode 0700.
+Status<> create_missing_folders(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> missing;
+    for (auto p = dir; !p.empty(); p = p.parent_path()) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) == 0) break;
+        if (errno != ENOENT) return fail(last_os_error_text());
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) return fail(last_os_error_text());
+    }
+    return ok_status();
+}
+
 }  // namespace
 
 std::optional<std::string> read_regular_file(const std::filesystem::path& path, std::size_t limit) {
-    // O_NONBLOCK: opening a FIFO for reading never waits for a writer; O_NOFOLLOW: a link fails.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0) return std::nullopt;
+    // The folder itself must not be a link, and no one else may change what it holds.
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    Fd dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > limit) {
+    if (dir.get() < 0 || ::fstat(dir.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 077) != 0) {
+        return std::nullopt;
+    }
+    // O_NONBLOCK: opening a FIFO for reading never waits for a writer; O_NOFOLLOW: a link fails.
+    Fd fd(::openat(dir.get(), path.filename().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) return std::nullopt;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        static_cast<std::uintmax_t>(st.st_size) > limit) {
         return std::nullopt;
     }
     std::string text;
@@ -89,25 +127,49 @@ Status<> replace_private_file(const std::filesystem::path& path, std::string_vie
     return ok_status();
 }
 
-Status<> create_private_dir(const std::filesystem::path& dir) {
-    std::vector<std::filesystem::path> missing;
-    for (auto p = dir; !p.empty(); p = p.parent_path()) {
+void remove_stale_temp_files(const std::filesystem::path& path) {
+    const std::string prefix = path.filename().string() + ".";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!is_temp_name(name, prefix)) continue;
         struct stat st {};
-        if (::stat(p.c_str(), &st) == 0) break;
-        if (errno != ENOENT) return fail(last_os_error_text());
-        missing.push_back(p);
-        if (p == p.parent_path()) break;
+        if (::lstat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+            ::unlink(entry.path().c_str());
+        }
     }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) return fail(last_os_error_text());
+}
+
+Result<std::filesystem::path> create_private_dir(const std::filesystem::path& base,
+                                                 std::span<const std::string_view> parts) {
+    if (auto made = create_missing_folders(base); !made) return fail(std::move(made).error());
+    Fd dir(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));  // the user's own folder, links and all
+    if (dir.get() < 0) return fail(last_os_error_text());
+    std::filesystem::path path = base;
+    for (const std::string_view part : parts) {
+        const std::string name(part);
+        path /= name;
+        const bool made = ::mkdirat(dir.get(), name.c_str(), 0700) == 0;
+        if (!made && errno != EEXIST) return fail(last_os_error_text());
+        // Entered without following a link: a link planted here could send the files, and a
+        // change of mode, to any folder.
+        Fd next(::openat(dir.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.get() < 0) {
+            const std::string cause = last_os_error_text();
+            struct stat st {};
+            if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+                return fail(path.string() + " is a link; a link is not followed here");
+            }
+            return fail(cause);
+        }
+        struct stat st {};
+        if (::fstat(next.get(), &st) != 0) return fail(last_os_error_text());
+        // A folder of ours made wider by an earlier version is narrowed; another user's is left
+        // as it is (its owner decides).
+        if (!made && (st.st_mode & 077) != 0 && st.st_uid == ::geteuid()) (void)::fchmod(next.get(), 0700);
+        dir.reset(next.release());
     }
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0) return fail(last_os_error_text());
-    if (!S_ISDIR(st.st_mode)) return fail(os_error_text(ENOTDIR));
-    // A folder made by an earlier version with a wider mode is narrowed; one that is not ours is
-    // left as it is (its owner decides).
-    if ((st.st_mode & 077) != 0 && st.st_uid == ::geteuid()) (void)::chmod(dir.c_str(), 0700);
-    return ok_status();
+    return path;
 }
 
 }  // namespace ostrel

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "common/path_text.h"
 #include "platform/os_error.h"
 #include "platform/random_bytes.h"
 #include "platform/windows/handle.h"
@@ -37,6 +38,13 @@ bool write_all(HANDLE file, std::string_view content) {
         done += written;
     }
     return true;
+}
+
+// temp_name's names: the target's name, ".", then sixteen hexadecimal digits.
+bool is_temp_name(const std::wstring& name, const std::wstring& prefix) {
+    if (name.size() != prefix.size() + 16 || !name.starts_with(prefix)) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f'); });
 }
 
 }  // namespace
@@ -82,12 +90,47 @@ Status<> replace_private_file(const std::filesystem::path& path, std::string_vie
     return ok_status();
 }
 
-// The roaming application-data folder is the user's own already; what is made in it inherits that.
-Status<> create_private_dir(const std::filesystem::path& dir) {
+void remove_stale_temp_files(const std::filesystem::path& path) {
+    const std::wstring prefix = path.filename().wstring() + L".";
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), ec)) {
+        if (!is_temp_name(entry.path().filename().wstring(), prefix)) continue;
+        const DWORD attributes = GetFileAttributesW(entry.path().c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES ||
+            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+            continue;
+        }
+        DeleteFileW(entry.path().c_str());
+    }
+}
+
+// The roaming application-data folder is the user's own already; what is made in it inherits that.
+Result<std::filesystem::path> create_private_dir(const std::filesystem::path& base,
+                                                 std::span<const std::string_view> parts) {
+    std::error_code ec;
+    std::filesystem::create_directories(base, ec);  // a path the user chose, links and all
     if (ec) return fail(os_error_text(ec.value()));
-    return ok_status();
+    std::filesystem::path path = base;
+    for (const std::string_view part : parts) {
+        path /= std::filesystem::path(std::u8string(part.begin(), part.end()));
+        if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+            return fail(last_os_error_text());
+        }
+        // A junction or link planted here could send the files to any folder: refused. The
+        // folder itself is looked at, through a handle that does not follow a link.
+        constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+        win::Handle folder(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!folder || !GetFileInformationByHandle(folder.get(), &info)) return fail(last_os_error_text());
+        const DWORD by_name = GetFileAttributesW(path.c_str());
+        const DWORD attributes = info.dwFileAttributes | (by_name == INVALID_FILE_ATTRIBUTES ? 0 : by_name);
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            return fail(path_to_utf8(path) + " is a link; a link is not followed here");
+        }
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return fail(os_error_text(ERROR_DIRECTORY));
+    }
+    return path;
 }
 
 }  // namespace ostrel

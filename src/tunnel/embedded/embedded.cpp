@@ -11,6 +11,7 @@
 #include "tunnel/embedded/pumps.h"
 #include "tunnel/route_record.h"
 #include "tunnel/routes.h"
+#include "tunnel/relay_address.h"
 #include "tunnel/trace.h"
 
 namespace ostrel {
@@ -81,6 +82,8 @@ Status<> embedded_start(const TunnelConfig& config) {
 
     const auto relay = resolve_relay(config.endpoint);
     if (!relay) return fail(relay.error());
+    // A host route to it goes through the gateway: never for this machine's own or a group address.
+    if (auto usable = check_relay_address(relay->ip); !usable) return usable;
 
     auto spec = adapter_spec(config.addresses);
     if (!spec) return fail(spec.error());
@@ -160,9 +163,24 @@ TunnelStats embedded_stats() {
 
 std::optional<std::string> embedded_fault() {
     auto& slot = embedded_tunnel();
+    StopFlag running;
+    std::uint32_t if_index = 0;
+    {
+        std::lock_guard lock(slot.mutex);
+        if (!slot.tunnel) return std::nullopt;
+        if (auto text = slot.tunnel->fault->text()) return text;
+        running = slot.tunnel->stop;
+        if_index = slot.tunnel->routes.if_index;
+    }
+    // Routes removed from outside leave the tunnel up with traffic passing beside it. A table
+    // that cannot be read says nothing either way.
+    const auto routes = interface_routes(if_index);
+    if (!routes || half_routes_in_place(*routes)) return std::nullopt;
+    // A stop takes the tunnel out of the slot before it removes the routes: only a tunnel still
+    // there lost them to someone else.
     std::lock_guard lock(slot.mutex);
-    if (!slot.tunnel) return std::nullopt;
-    return slot.tunnel->fault->text();
+    if (!slot.tunnel || slot.tunnel->stop != running) return std::nullopt;
+    return std::string(ROUTES_REMOVED_TEXT);
 }
 
 void embedded_tune_pumps(std::optional<PumpTuning> tuning) {
