@@ -10,8 +10,8 @@ Rectangle {
 
     signal clicked()
 
-    width: 44
-    height: 44
+    width: Theme.row_height
+    height: Theme.row_height
     color: active ? Theme.overlay_active
          : pressed ? Theme.overlay_pressed
          : hovered ? Theme.overlay_hovered : Theme.transparent
@@ -20,8 +20,8 @@ Rectangle {
         objectName: "account_glyph"
         x: 0
         y: 0
-        width: 44
-        height: 44
+        width: Theme.row_height
+        height: Theme.row_height
         text: "\ue77b"
         textFormat: Text.PlainText
         font.family: Theme.icon_font_family

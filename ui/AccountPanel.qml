@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Ostrel 1.0
+import Ostrel.Ui
 import "Formulas.js" as Formulas
 
 // The account card under the title bar at the right: this device, the account line and
@@ -35,7 +35,7 @@ Rectangle {
         x: 0
         y: 0
         width: Formulas.ACCOUNT_PANEL_WIDTH
-        height: 44
+        height: Theme.row_height
         color: Theme.overlay_header
 
         ColumnLayout {
@@ -78,7 +78,7 @@ Rectangle {
     Rectangle {
         objectName: "account_divider"
         x: 0
-        y: 44
+        y: Theme.row_height
         width: Formulas.ACCOUNT_PANEL_WIDTH
         height: 1
         color: Theme.rule

@@ -9,7 +9,7 @@ Rectangle {
     property bool hovered: false
 
     width: 46
-    height: 44
+    height: Theme.row_height
     color: hovered ? Theme.caption_hovered : Theme.transparent
 
     Text {
@@ -17,7 +17,7 @@ Rectangle {
         x: 0
         y: 0
         width: 46
-        height: 44
+        height: Theme.row_height
         text: button.glyph
         textFormat: Text.PlainText
         font.family: Theme.icon_font_family

@@ -9,7 +9,7 @@ Item {
     property bool maximized: false
 
     width: Formulas.CAPTION_ROW_WIDTH
-    height: 44
+    height: Theme.row_height
 
     CaptionButton {
         objectName: "minimize_button"

@@ -18,7 +18,7 @@ Rectangle {
     readonly property real label_natural_width: hop_label.implicitWidth
 
     width: 360
-    height: 44
+    height: Theme.row_height
     color: Theme.transparent
 
     RowLayout {

@@ -1,5 +1,5 @@
 import QtQuick
-import Ostrel 1.0
+import Ostrel.Ui
 import "WorldMapFormulas.js" as Geometry
 
 // The white dot at the top right corner of a marker that stands for several exits. Drawn from

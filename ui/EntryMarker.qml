@@ -5,9 +5,10 @@ import "WorldMapFormulas.js" as Geometry
 Rectangle {
     required property Item map
 
-    x: Geometry.centred(map.entry_x * map.px_per_world_x,
+    // qmllint: map is the WorldMap, typed Item to keep the files acyclic
+    x: Geometry.centred(map.entry_x * map.px_per_world_x, // qmllint disable type
                         Geometry.ENTRY_MARKER_SIZE)
-    y: Geometry.centred(map.entry_y * map.px_per_world_y,
+    y: Geometry.centred(map.entry_y * map.px_per_world_y, // qmllint disable type
                         Geometry.ENTRY_MARKER_SIZE)
     width: Geometry.ENTRY_MARKER_SIZE
     height: Geometry.ENTRY_MARKER_SIZE

@@ -5,6 +5,10 @@ import "ExitListScroll.js" as Scroll
 import "ExitPickerStates.js" as States
 import "ExitPickerTexts.js" as Texts
 
+// qmllint disable unqualified
+// Qt 6.4's qmllint reports every id of this file used inside its inline components, which
+// the engine resolves; it has no pragma to say so.
+
 // A country group's header: chevron, flag (or the upper-cased key), country name, a white
 // dot while the collapsed group holds the current exit, and the group's node count. A click
 // opens or closes the group; the wheel scrolls the list by one row.
@@ -25,7 +29,7 @@ Rectangle {
     signal scroll_up_one_row()
     signal scroll_down_one_row()
 
-    height: 44
+    height: Theme.row_height
     color: state_name === "pressed" ? Theme.overlay_pressed
          : state_name === "hovered" ? Theme.overlay_hovered : Theme.transparent
 
@@ -171,7 +175,7 @@ Rectangle {
 
     Rectangle {
         objectName: "group_divider"
-        y: 43
+        y: Theme.row_height - 1
         width: header.width
         height: 1
         color: Theme.rule

@@ -1,6 +1,10 @@
 import QtQuick
 import "Conditions.js" as Conditions
 
+// qmllint disable unqualified
+// Qt 6.4's qmllint reports every id of this file used inside its inline components, which
+// the engine resolves; it has no pragma to say so.
+
 // One row of the exit list, 44 px high: a country group header or an exit, chosen by the
 // row's record, wired to the list: the body's values in, the children's requests out.
 Item {
@@ -31,7 +35,7 @@ Item {
     // One wheel step: 1 towards the end of the list, -1 towards its top.
     signal scroll_step(int step)
 
-    height: 44
+    height: Theme.row_height
 
     Loader {
         objectName: "exit_group_header_part"

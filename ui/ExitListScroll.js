@@ -1,8 +1,9 @@
 // Scrolling of the exit list: whole-row wheel steps and the scroll strip's thumb and drag.
 // Offsets are distances from the top of the content (0 at the top, growing downwards).
 .pragma library
+.import "Metrics.js" as Metrics
 
-const ROW_HEIGHT = 44
+const ROW_HEIGHT = Metrics.ROW_HEIGHT
 const THUMB_MIN_HEIGHT = 22
 
 // Wheel over a row or the strip: the step a vertical delta asks for. 1 scrolls one row

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Ostrel 1.0
+import Ostrel.Ui
 import "Conditions.js" as Conditions
 import "ExitPickerStates.js" as States
 import "ExitPickerTexts.js" as Texts

@@ -1,7 +1,12 @@
 import QtQuick
 import QtQuick.Layouts
+import Ostrel.Ui
 import "Conditions.js" as Conditions
 import "ExitListScroll.js" as Scroll
+
+// qmllint disable unqualified
+// Qt 6.4's qmllint reports every id of this file used inside its inline components, which
+// the engine resolves; it has no pragma to say so.
 
 // The exit list column: the filter bar (way back, filter field, clear), a rule, the kind
 // chips and the exit list with its scroll strip, or the empty state while there is no row.
@@ -19,7 +24,7 @@ Item {
     property int residential_count: 0
     property int datacenter_count: 0
     property int kind_filter: -1
-    property var exit_rows: null
+    property ItemModel exit_rows: null
     property int total_count: 0
     property alias filter_text: filter_field.text
 
@@ -84,8 +89,8 @@ Item {
         Rectangle {
             objectName: "filter_bar"
             Layout.fillWidth: true
-            Layout.minimumHeight: 44
-            Layout.maximumHeight: 44
+            Layout.minimumHeight: Theme.row_height
+            Layout.maximumHeight: Theme.row_height
             color: Theme.picker_bar
 
             RowLayout {
@@ -96,8 +101,8 @@ Item {
                     objectName: "back_to_tunnel_part"
                     active: Conditions.back_to_tunnel_button_shown(body.can_return_to_tunnel)
                     visible: active
-                    Layout.minimumWidth: 44
-                    Layout.maximumWidth: 44
+                    Layout.minimumWidth: Theme.row_height
+                    Layout.maximumWidth: Theme.row_height
                     Layout.fillHeight: true
                     sourceComponent: IconButton {
                         objectName: "back_to_tunnel_button"
@@ -115,8 +120,8 @@ Item {
                     Layout.fillWidth: true
                     Layout.minimumWidth: 0
                     Layout.preferredWidth: 0
-                    Layout.minimumHeight: 44
-                    Layout.maximumHeight: 44
+                    Layout.minimumHeight: Theme.row_height
+                    Layout.maximumHeight: Theme.row_height
                     placeholder: "Filter by country or city"
                     frameless: true
                     onEdited: (text) => body.search_edited(text)
@@ -126,8 +131,8 @@ Item {
                     objectName: "clear_filter_part"
                     active: Conditions.clear_filter_button_shown(filter_field.text)
                     visible: active
-                    Layout.minimumWidth: 44
-                    Layout.maximumWidth: 44
+                    Layout.minimumWidth: Theme.row_height
+                    Layout.maximumWidth: Theme.row_height
                     Layout.fillHeight: true
                     sourceComponent: IconButton {
                         objectName: "clear_filter_button"
@@ -152,8 +157,8 @@ Item {
         KindChipBar {
             objectName: "kind_chip_bar"
             Layout.fillWidth: true
-            Layout.minimumHeight: 44
-            Layout.maximumHeight: 44
+            Layout.minimumHeight: Theme.row_height
+            Layout.maximumHeight: Theme.row_height
             matching_count: body.matching_count
             residential_count: body.residential_count
             datacenter_count: body.datacenter_count
@@ -180,8 +185,10 @@ Item {
                 reuseItems: true
                 boundsBehavior: Flickable.StopAtBounds
                 Accessible.role: Accessible.List
-                onContentHeightChanged: Qt.callLater(body.keep_in_range)
-                onHeightChanged: Qt.callLater(body.keep_in_range)
+                // qmllint: 6.4 describes Qt.callLater as a property
+                onContentHeightChanged: Qt.callLater(body.keep_in_range) // qmllint disable type
+                // qmllint: 6.4 describes Qt.callLater as a property
+                onHeightChanged: Qt.callLater(body.keep_in_range) // qmllint disable type
 
                 delegate: ExitListRow {
                     width: exit_list.width

@@ -31,7 +31,7 @@ Rectangle {
         if (!busy) choose()
     }
 
-    height: 44
+    height: Theme.row_height
     color: state_name === "current" ? Theme.white
          : state_name === "pressed" ? Theme.overlay_pressed
          : state_name === "hovered" ? Theme.overlay_hovered : Theme.transparent
@@ -142,7 +142,7 @@ Rectangle {
 
     Rectangle {
         objectName: "exit_rule"
-        y: 43
+        y: Theme.row_height - 1
         width: exit_row.width
         height: 1
         color: Theme.rule

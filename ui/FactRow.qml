@@ -12,7 +12,7 @@ Item {
     property color value_colour: Theme.text_primary
     property bool strong: false
 
-    implicitHeight: 44
+    implicitHeight: Theme.row_height
 
     RowLayout {
         anchors.fill: parent
@@ -61,7 +61,7 @@ Item {
     Rectangle {
         objectName: "fact_separator"
         x: 0
-        y: 43
+        y: Theme.row_height - 1
         width: row.width
         height: 1
         color: Theme.rule

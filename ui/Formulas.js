@@ -1,14 +1,15 @@
 .pragma library
+.import "Metrics.js" as Metrics
 // The arithmetic and the small rules of the window chrome and the shared widgets, as pure
 // functions so that tests can call them with tables.
 
 // ---- Main window ----
-var TITLE_BAR_HEIGHT = 44
+var TITLE_BAR_HEIGHT = Metrics.ROW_HEIGHT
 var WIDE_LAYOUT_MIN_WIDTH = 880
 var STATUS_PILL_LEFT = 128
 var CAPTION_BUTTON_WIDTH = 46
 var CAPTION_ROW_WIDTH = 3 * CAPTION_BUTTON_WIDTH
-var ACCOUNT_BUTTON_WIDTH = 44
+var ACCOUNT_BUTTON_WIDTH = Metrics.ROW_HEIGHT
 
 function wide_layout(window_width) {
     return window_width >= WIDE_LAYOUT_MIN_WIDTH
@@ -71,7 +72,7 @@ function notice_glyph(is_warning) {
 
 // The largest of the dismiss button, the glyph and the wrapped message with its 13 px margins.
 function notice_banner_height(message_height, glyph_height) {
-    return Math.max(44, glyph_height, message_height + 26)
+    return Math.max(Metrics.ROW_HEIGHT, glyph_height, message_height + 26)
 }
 
 // ---- Activity indicator ----

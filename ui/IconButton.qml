@@ -14,8 +14,8 @@ Rectangle {
 
     signal clicked()
 
-    width: 44
-    height: 44
+    width: Theme.row_height
+    height: Theme.row_height
     color: pressed ? Theme.overlay_pressed : hovered ? Theme.overlay_hovered : Theme.transparent
 
     Text {

@@ -3,6 +3,10 @@ import QtQuick.Layouts
 import "Conditions.js" as Conditions
 import "ExitPickerStates.js" as States
 
+// qmllint disable unqualified
+// Qt 6.4's qmllint reports every id of this file used inside its inline components, which
+// the engine resolves; it has no pragma to say so.
+
 // One kind chip: badge (residential and datacenter only), label and count, centred; white
 // while its kind is the filter. A click reports its kind, also when it is already selected.
 Rectangle {
@@ -30,7 +34,7 @@ Rectangle {
     RowLayout {
         id: content
         anchors.centerIn: parent
-        height: 44
+        height: Theme.row_height
         spacing: 7
 
         Loader {

@@ -13,7 +13,7 @@ Rectangle {
 
     signal kind_selected(int kind)
 
-    height: 44
+    height: Theme.row_height
     color: Theme.chip_bar
 
     RowLayout {
@@ -73,7 +73,7 @@ Rectangle {
 
     Rectangle {
         objectName: "chip_bar_line"
-        y: 43
+        y: Theme.row_height - 1
         width: bar.width
         height: 1
         color: Theme.rule

@@ -1,8 +1,12 @@
 import QtQuick
 import QtQuick.Layouts
-import Ostrel 1.0
+import Ostrel.Ui
 import "Conditions.js" as Conditions
 import "Formulas.js" as Formulas
+
+// qmllint disable unqualified
+// Qt 6.4's qmllint reports every id of this file used inside its inline components, which
+// the engine resolves; it has no pragma to say so.
 
 // The main window: the title bar, the screen area with the current screen and the notice
 // banner in one column, then the overlays in drawing order (each click-away layer just
@@ -95,7 +99,8 @@ Window {
             active: Conditions.notice_banner_shown(MainWindow.notice_text)
             visible: active
             Layout.fillWidth: true
-            Layout.preferredHeight: item ? item.implicitHeight : 0
+            // qmllint: a Loader's item is a QObject to the tools
+            Layout.preferredHeight: item ? item.implicitHeight : 0 // qmllint disable type
             sourceComponent: NoticeBanner {
                 text: MainWindow.notice_text
                 is_warning: MainWindow.notice_is_warning

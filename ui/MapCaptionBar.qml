@@ -3,6 +3,10 @@ import QtQuick.Layouts
 import "WorldMapFormulas.js" as Geometry
 import "WorldMapTexts.js" as Texts
 
+// qmllint disable unqualified
+// Qt 6.4's qmllint reports every id of this file used inside its inline components, which
+// the engine resolves; it has no pragma to say so.
+
 // The bar under the map: a dot and the name of the hovered node (or the entry relay), the
 // node's second line, how many exits have no map position, and the zoom factor.
 Rectangle {

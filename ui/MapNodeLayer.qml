@@ -1,8 +1,12 @@
 import QtQuick
-import Ostrel 1.0
+import Ostrel.Ui
 import "Conditions.js" as Conditions
 import "WorldMapFormulas.js" as Geometry
 import "WorldMapTexts.js" as Texts
+
+// qmllint disable unqualified
+// Qt 6.4's qmllint reports every id of this file used inside its inline components, which
+// the engine resolves; it has no pragma to say so.
 
 // One marker on the world map: the node-kind icon of an exit or of a cluster of nearby exits,
 // a ring around the current exit, an amber icon while its exit is being chosen and a dot for a
@@ -37,7 +41,8 @@ MapNodeLayerBase {
     }
 
     function click() {
-        if (!map.busy) map.choose_exit(item.exit_id)
+        // qmllint: map is the WorldMap, typed Item to keep the files acyclic
+        if (!map.busy) map.choose_exit(item.exit_id) // qmllint disable type
     }
 
     // The plane of marks places the layer at its world position, on the map's current scale.
@@ -108,8 +113,10 @@ MapNodeLayerBase {
         width: Geometry.NODE_TOUCH_SIZE
         height: Geometry.NODE_TOUCH_SIZE
         hoverEnabled: true
-        cursorShape: node_layer.map.busy ? Qt.ArrowCursor : Qt.PointingHandCursor
-        onContainsMouseChanged: Qt.callLater(node_layer.track_hover)
+        // qmllint: map is the WorldMap, typed Item to keep the files acyclic
+        cursorShape: node_layer.map.busy ? Qt.ArrowCursor : Qt.PointingHandCursor // qmllint disable type
+        // qmllint: 6.4 describes Qt.callLater as a property
+        onContainsMouseChanged: Qt.callLater(node_layer.track_hover) // qmllint disable type
         onClicked: node_layer.click()
         Accessible.role: Accessible.Button
         // Built only while assistive technology reads the window: a re-clustered map would

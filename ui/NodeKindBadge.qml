@@ -1,6 +1,10 @@
 import QtQuick
-import Ostrel 1.0
+import Ostrel.Ui
 import "Conditions.js" as Conditions
+
+// qmllint disable unqualified
+// Qt 6.4's qmllint reports every id of this file used inside its inline components, which
+// the engine resolves; it has no pragma to say so.
 
 // The icon of a node kind in a size x size square: a house (residential), a box with two bars
 // (datacenter) or a dot (any other kind). Exactly one of the three drawings exists at a time.

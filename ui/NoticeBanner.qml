@@ -64,7 +64,7 @@ Rectangle {
 
     IconButton {
         objectName: "dismiss_button"
-        x: banner.width - 44
+        x: banner.width - Theme.row_height
         y: 0
         glyph: "\ue711"
         icon_font: true

@@ -21,7 +21,7 @@ Rectangle {
         if (row.enabled) row.clicked()
     }
 
-    height: 44
+    height: Theme.row_height
     color: !enabled ? Theme.transparent
          : touch.pressed ? Theme.overlay_pressed
          : touch.containsMouse ? Theme.overlay_hovered : Theme.transparent
@@ -31,7 +31,7 @@ Rectangle {
         x: 14
         y: 0
         width: 18
-        height: 44
+        height: Theme.row_height
         text: row.glyph
         textFormat: Text.PlainText
         font.family: Theme.icon_font_family
@@ -50,7 +50,7 @@ Rectangle {
         x: 42
         y: 0
         width: row.width - 56
-        height: 44
+        height: Theme.row_height
         text: row.label
         textFormat: Text.PlainText
         font.family: Theme.font_family

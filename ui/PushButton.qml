@@ -19,7 +19,7 @@ Rectangle {
         if (button.enabled) button.clicked()
     }
 
-    implicitHeight: 44
+    implicitHeight: Theme.row_height
     radius: 0
     color: ScreenFormulas.push_button_fill(filled, state_name, Theme)
     border.width: ScreenFormulas.push_button_border_width(filled, state_name)

@@ -65,7 +65,7 @@ function close_tunnel_enabled(busy) { return !busy }
 
 // ---- Fact row and circuit hop values ----
 function fact_row_value_text(value) { return value !== "" ? value : EMPTY_VALUE }
-var circuit_hop_value_text = fact_row_value_text
+function circuit_hop_value_text(value) { return fact_row_value_text(value) }
 
 function fact_row_value_colour(value, value_colour, palette) {
     return value === "" ? palette.text_caption : value_colour

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Ostrel 1.0
+import Ostrel.Ui
 import "Conditions.js" as Conditions
 import "ScreenFormulas.js" as ScreenFormulas
 
@@ -74,8 +74,8 @@ Item {
             id: account_field
             objectName: "account_field"
             Layout.fillWidth: true
-            Layout.minimumHeight: 44
-            Layout.maximumHeight: 44
+            Layout.minimumHeight: Theme.row_height
+            Layout.maximumHeight: Theme.row_height
             placeholder: "0000 0000 0000 0000"
             // Linked both ways with the facade: it shows the number held there and every
             // keystroke goes back as typed.
@@ -104,8 +104,8 @@ Item {
         PushButton {
             objectName: "sign_in_button"
             Layout.fillWidth: true
-            Layout.minimumHeight: 44
-            Layout.maximumHeight: 44
+            Layout.minimumHeight: Theme.row_height
+            Layout.maximumHeight: Theme.row_height
             text: ScreenFormulas.sign_in_button_label(MainWindow.busy)
             enabled: ScreenFormulas.sign_in_enabled(MainWindow.busy)
             onClicked: screen.sign_in_request()

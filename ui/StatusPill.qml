@@ -15,7 +15,7 @@ Rectangle {
     signal clicked()
 
     width: natural_width
-    height: 44
+    height: Theme.row_height
     color: touch.pressed ? Theme.overlay_pressed : touch.containsMouse ? Theme.overlay_hovered : Theme.transparent
 
     Item {
@@ -23,13 +23,13 @@ Rectangle {
         x: 12
         y: 0
         width: 18
-        height: 44
+        height: Theme.row_height
 
         Text {
             id: pill_glyph
             objectName: "pill_glyph"
             x: 0
-            y: (44 - height) / 2
+            y: (Theme.row_height - height) / 2
             width: 18
             text: Formulas.tunnel_lock_glyph(pill.state)
             textFormat: Text.PlainText
@@ -48,7 +48,7 @@ Rectangle {
         objectName: "pill_title"
         x: 38
         y: 0
-        height: 44
+        height: Theme.row_height
         text: pill.title
         textFormat: Text.PlainText
         font.family: Theme.font_family

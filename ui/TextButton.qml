@@ -11,14 +11,14 @@ Rectangle {
     signal clicked()
 
     width: 88
-    height: 44
+    height: Theme.row_height
     radius: 0
     color: ScreenFormulas.text_button_fill(touch.pressed, touch.containsMouse, Theme)
 
     Text {
         objectName: "text_button_label"
         width: button.width
-        height: 44
+        height: Theme.row_height
         text: button.text
         textFormat: Text.PlainText
         font.family: Theme.font_family

@@ -25,7 +25,7 @@ Rectangle {
         if (input.text !== field.text) field.text = input.text
     }
 
-    height: 44
+    height: Theme.row_height
     color: frameless ? Theme.transparent : Theme.field_background
     border.width: frameless ? 0 : 1
     border.color: input.activeFocus ? Theme.field_border_focused : Theme.field_border
@@ -37,7 +37,7 @@ Rectangle {
         x: 14
         y: 0
         width: field.width - 28
-        height: 44
+        height: Theme.row_height
         clip: true
         font.family: Theme.font_family
         font.pixelSize: Theme.field_text_size
@@ -66,7 +66,7 @@ Rectangle {
         x: 14
         y: 0
         width: field.width - 28
-        height: 44
+        height: Theme.row_height
         text: field.placeholder
         textFormat: Text.PlainText
         font.family: Theme.font_family

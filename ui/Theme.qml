@@ -1,9 +1,14 @@
 pragma Singleton
 import QtQuick
+import "Metrics.js" as Metrics
 
-// The palette of the UI: every colour, font family and font size, written once. Colours are
-// #AARRGGBB. Each screen or widget family keeps its entries in its own section below.
+// The palette of the UI: every colour, font family and font size, and the sizes that many
+// widgets share, written once. Colours are #AARRGGBB. Each screen or widget family keeps its
+// entries in its own section below.
 QtObject {
+    // ---- Shared sizes (Metrics.js) ----
+    readonly property int row_height: Metrics.ROW_HEIGHT   // rows, bars, buttons; square buttons' side
+
     // ---- Shared: text, surfaces and overlays ----
     readonly property color text_primary: "#fff2f3f5"
     readonly property color text_secondary: "#ffc2c6cc"     // secondary text, idle glyphs

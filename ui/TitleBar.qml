@@ -3,6 +3,10 @@ import QtQuick.Layouts
 import "Conditions.js" as Conditions
 import "Formulas.js" as Formulas
 
+// qmllint disable unqualified
+// Qt 6.4's qmllint reports every id of this file used inside its inline components, which
+// the engine resolves; it has no pragma to say so.
+
 // The drawn title bar: brand, status pill, spacer (the caption that drags the window),
 // account button and caption buttons, in one row.
 Rectangle {
@@ -39,7 +43,7 @@ Rectangle {
                 objectName: "logo_box"
                 x: 16
                 width: 20
-                height: 44
+                height: Theme.row_height
 
                 Image {
                     objectName: "logo"
@@ -59,9 +63,9 @@ Rectangle {
 
             Text {
                 objectName: "window_title_text"
-                x: 44
+                x: Theme.row_height
                 y: 0
-                height: 44
+                height: Theme.row_height
                 text: "OstrelVPN"
                 textFormat: Text.PlainText
                 font.family: Theme.font_family

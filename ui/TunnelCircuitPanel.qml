@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Ostrel 1.0
+import Ostrel.Ui
 import "Formulas.js" as Formulas
 import "ScreenFormulas.js" as ScreenFormulas
 
@@ -36,7 +36,7 @@ Rectangle {
         Rectangle {
             objectName: "circuit_header"
             width: 360
-            height: 44
+            height: Theme.row_height
             color: Theme.overlay_header
 
             RowLayout {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Ostrel 1.0
+import Ostrel.Ui
 import "Conditions.js" as Conditions
 import "ScreenFormulas.js" as ScreenFormulas
 
@@ -117,8 +117,8 @@ Item {
                     objectName: "close_tunnel_button"
                     Layout.minimumWidth: 160
                     Layout.maximumWidth: 160
-                    Layout.minimumHeight: 44
-                    Layout.maximumHeight: 44
+                    Layout.minimumHeight: Theme.row_height
+                    Layout.maximumHeight: Theme.row_height
                     filled: true
                     text: ScreenFormulas.close_tunnel_button_label(MainWindow.busy)
                     enabled: ScreenFormulas.close_tunnel_enabled(MainWindow.busy)

@@ -3,6 +3,10 @@ import QtQuick.Layouts
 import "Conditions.js" as Conditions
 import "ScreenFormulas.js" as ScreenFormulas
 
+// qmllint disable unqualified
+// Qt 6.4's qmllint reports every id of this file used inside its inline components, which
+// the engine resolves; it has no pragma to say so.
+
 // The fact column of the tunnel screen: the headline with CHANGE, the eight facts and, while
 // the exit is being activated, the amber notice. It shows what it is given and writes nothing.
 Item {
@@ -27,8 +31,8 @@ Item {
         Rectangle {
             objectName: "header_bar"
             Layout.fillWidth: true
-            Layout.minimumHeight: 44
-            Layout.maximumHeight: 44
+            Layout.minimumHeight: Theme.row_height
+            Layout.maximumHeight: Theme.row_height
             color: Theme.screen_band
 
             RowLayout {
@@ -104,7 +108,8 @@ Item {
                         active: Conditions.activation_notice_row_shown(body.activation_notice)
                         visible: active
                         Layout.fillWidth: true
-                        Layout.preferredHeight: item ? item.implicitHeight : 0
+                        // qmllint: a Loader's item is a QObject to the tools
+                        Layout.preferredHeight: item ? item.implicitHeight : 0 // qmllint disable type
                         sourceComponent: ActivationNoticeRow {
                             activation_notice: body.activation_notice
                         }

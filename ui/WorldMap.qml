@@ -1,8 +1,12 @@
 import QtQuick
-import Ostrel 1.0
+import Ostrel.Ui
 import "Conditions.js" as Conditions
 import "WorldMapFormulas.js" as Geometry
 import "WorldMapTexts.js" as Texts
+
+// qmllint disable unqualified
+// Qt 6.4's qmllint reports every id of this file used inside its inline components, which
+// the engine resolves; it has no pragma to say so.
 
 // The interactive world map: the world-map image through the current view, the route, the
 // entry relay and the exit markers on a canvas that pans by dragging and zooms by the wheel
@@ -13,6 +17,7 @@ Rectangle {
     id: world_map
 
     // Inputs, bound by the host.
+    // A QImage, which QML has no type name for.
     property var map_image
     property real map_image_x: 0
     property real map_image_y: 0
@@ -21,8 +26,8 @@ Rectangle {
     property string current_exit_id: ""
     property string pending_exit_id: ""
     property bool busy: false
-    property var map_nodes: null
-    property var route_points: null
+    property ItemModel map_nodes: null
+    property ItemModel route_points: null
     property bool entry_on_map: false
     property string entry_location: ""
     property real entry_x: 0

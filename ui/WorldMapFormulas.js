@@ -1,13 +1,14 @@
 .pragma library
+.import "Metrics.js" as Metrics
 // Where the world map draws what it draws: world coordinates (fractions of the whole map)
 // projected through the view onto the canvas, in logical px from the canvas's top left
 // corner, unclamped; and the fixed geometry of its marks and bars.
 
-var CAPTION_BAR_HEIGHT = 44
-var ZOOM_BAR_WIDTH = 44
+var CAPTION_BAR_HEIGHT = Metrics.ROW_HEIGHT
+var ZOOM_BAR_WIDTH = Metrics.ROW_HEIGHT
 var ZOOM_BAR_MARGIN = 10
 // Three 44 px buttons with a 1 px line between each: the bar holds all of them.
-var ZOOM_BAR_HEIGHT = 3 * 44 + 2
+var ZOOM_BAR_HEIGHT = 3 * Metrics.ROW_HEIGHT + 2
 
 var NODE_MARKER_SIZE = 15
 var NODE_MARKER_RAISED_SIZE = 20

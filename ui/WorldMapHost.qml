@@ -1,5 +1,5 @@
 import QtQuick
-import Ostrel 1.0
+import Ostrel.Ui
 
 // The world map as a screen places it: its inputs bound to the window's properties of the same
 // names, its four callbacks handed on to the window unchanged. A screen makes it in a Loader that

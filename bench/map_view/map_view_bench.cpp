@@ -272,9 +272,7 @@ int main(int argc, char** argv) {
 
     register_embedded_fonts();
     MainWindow facade;
-    QQmlEngine::setObjectOwnership(&facade, QQmlEngine::CppOwnership);
-    qmlRegisterSingletonInstance("Ostrel", 1, 0, "MainWindow", &facade);
-    register_ui_types();
+    MainWindow::set_qml_instance(&facade);
     CommandQueue queue = make_command_queue();
     install_handlers(facade, queue.sender);
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "catalogue/node_kind.h"
-#include "catalogue/projection.h"
+#include "map_view/projection.h"
 #include "service/records.h"
 
 namespace ostrel {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "catalogue/catalogue_index.h"
-#include "catalogue/projection.h"
+#include "map_view/projection.h"
 #include "service/records.h"
 
 namespace ostrel {

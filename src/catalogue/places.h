@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue/projection.h"
+#include "map_view/projection.h"
 
 namespace ostrel {
 

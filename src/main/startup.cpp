@@ -65,7 +65,10 @@ Status<> check_unsafe_settings() {
 }
 
 void deferred_frame_setup(const WeakWindow& weak, bool gpu) {
-    if (MainWindow* w = weak.upgrade()) setup_window_frame(*w, gpu, &relaunch_with_software_renderer, &request_app_quit);
+    if (MainWindow* w = weak.upgrade()) {
+        setup_window_frame(*w, gpu, &relaunch_with_software_renderer, &request_app_quit,
+                           &ensure_tunnel_down_at_quit);
+    }
 }
 
 int run_event_loop(QApplication& app, const AppOptions& options) {

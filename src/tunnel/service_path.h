@@ -28,9 +28,6 @@ Status<> service_up(const TunnelConfig& config);
 Status<> service_down();
 bool service_running();
 TunnelStats service_stats();
-// Removes the host route to the relay that this program pinned (noted beside the configuration
-// file), when there is one; a route it did not add stays.
-void unpin_relay_route();
 
 // What the service path asks of the system: the platform's own for the operations above, a
 // recorder in tests. (Distinct names, so that the operations above stay unambiguous as values.)
@@ -44,6 +41,8 @@ ServiceSystem platform_service_system();
 Status<> service_up_using(const ServiceSystem& system, const TunnelConfig& config);
 Status<> service_down_using(const ServiceSystem& system);
 TunnelStats service_stats_using(const ServiceSystem& system);
+// Removes the host route to the relay that this program pinned (noted beside the configuration
+// file), when there is one; a route it did not add stays.
 void unpin_relay_route_using(const ServiceSystem& system);
 
 }  // namespace ostrel

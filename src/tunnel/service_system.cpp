@@ -21,6 +21,5 @@ Status<> service_up(const TunnelConfig& config) { return service_up_using(platfo
 Status<> service_down() { return service_down_using(platform_service_system()); }
 bool service_running() { return platform_service_system().running(); }
 TunnelStats service_stats() { return service_stats_using(platform_service_system()); }
-void unpin_relay_route() { unpin_relay_route_using(platform_service_system()); }
 
 }  // namespace ostrel

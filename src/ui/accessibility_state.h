@@ -5,11 +5,14 @@
 
 #include <QAccessible>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 namespace ostrel {
 
 class AccessibilityState : public QObject, public QAccessible::ActivationObserver {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(bool active READ active NOTIFY active_changed)
 
 public:
@@ -27,8 +30,5 @@ signals:
 private:
     bool active_ = false;
 };
-
-// Registers the singleton `AccessibilityState` in the module "Ostrel" 1.0.
-void register_accessibility_state();
 
 }  // namespace ostrel

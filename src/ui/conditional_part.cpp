@@ -71,6 +71,4 @@ void ConditionalPart::drop() {
     emit item_changed();
 }
 
-void register_conditional_part() { qmlRegisterType<ConditionalPart>("Ostrel", 1, 0, "ConditionalPart"); }
-
 }  // namespace ostrel

@@ -14,11 +14,13 @@
 #include <QQmlComponent>
 #include <QQmlParserStatus>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 namespace ostrel {
 
 class ConditionalPart : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(bool active READ active WRITE set_active NOTIFY active_changed)
     Q_PROPERTY(QQmlComponent* component READ component WRITE set_component NOTIFY component_changed)
@@ -53,8 +55,5 @@ private:
     QPointer<QQmlComponent> component_;
     QQuickItem* item_ = nullptr;
 };
-
-// Makes ConditionalPart available to QML under the module Ostrel 1.0.
-void register_conditional_part();
 
 }  // namespace ostrel

@@ -1,7 +1,12 @@
 #include "ui/main_window.h"
 
+#include <QJSEngine>
+
 #include "ui/exit_id_text.h"
 #include "ui/flag_image_provider.h"
+
+// Made by the build with the QML module Ostrel.Ui: registers the module's C++ types.
+void qml_register_types_Ostrel_Ui();
 
 namespace ostrel {
 namespace {
@@ -81,6 +86,23 @@ RoutePointsModel::RoutePointsModel(QObject* parent)
 MainWindow::MainWindow(QObject* parent) : QObject(parent) {}
 
 MainWindow::~MainWindow() = default;
+
+namespace {
+MainWindow* qml_instance = nullptr;
+}  // namespace
+
+void MainWindow::set_qml_instance(MainWindow* window) {
+    // The module's types register themselves from the static library only when this symbol is
+    // linked in.
+    volatile auto registration = &qml_register_types_Ostrel_Ui;
+    Q_UNUSED(registration);
+    qml_instance = window;
+}
+
+MainWindow* MainWindowForeign::create(QQmlEngine*, QJSEngine*) {
+    if (qml_instance != nullptr) QJSEngine::setObjectOwnership(qml_instance, QJSEngine::CppOwnership);
+    return qml_instance;
+}
 
 #define OSTREL_DEFINE_SETTER(Type, name, initial)                       \
     void MainWindow::set_##name(const Type& value) {                    \

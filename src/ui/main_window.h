@@ -7,12 +7,16 @@
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
+#include <QtQml/qqml.h>
 
 #include <functional>
 #include <optional>
 
 #include "ui/list_records.h"
 #include "ui/record_list_model.h"
+
+class QJSEngine;
+class QQmlEngine;
 
 namespace ostrel {
 
@@ -164,6 +168,10 @@ public:
     explicit MainWindow(QObject* parent = nullptr);
     ~MainWindow() override;
 
+    // QML's `MainWindow` singleton is the facade set here, not a new one: every engine created
+    // afterwards sees `window`, which stays owned by its creator.
+    static void set_qml_instance(MainWindow* window);
+
 #define OSTREL_DECLARE_PROPERTY(Type, name, initial) \
     const Type& name() const { return name##_; }      \
     void set_##name(const Type& value);
@@ -265,6 +273,18 @@ private:
     MapNodesModel map_nodes_;
     RoutePointsModel route_points_;
     MainWindowCallbacks callbacks_;
+};
+
+// MainWindow as QML's singleton `MainWindow`. Declared apart from the class: for a class that
+// can be default-constructed, Qt 6.4 would construct a new one instead of calling create().
+struct MainWindowForeign {
+    Q_GADGET
+    QML_FOREIGN(ostrel::MainWindow)
+    QML_NAMED_ELEMENT(MainWindow)
+    QML_SINGLETON
+
+public:
+    static MainWindow* create(QQmlEngine* engine, QJSEngine* script_engine);
 };
 
 using Screen = MainWindow::Screen;

@@ -1,6 +1,5 @@
 #include "ui/map_image_item.h"
 
-#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGTexture>
@@ -42,7 +41,5 @@ QSGNode* MapImageItem::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*) 
     node->setSourceRect(QRectF(QPointF(0, 0), image_.size()));
     return node;
 }
-
-void register_map_image_item() { qmlRegisterType<MapImageItem>("Ostrel", 1, 0, "MapImage"); }
 
 }  // namespace ostrel

@@ -5,11 +5,13 @@
 
 #include <QImage>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 namespace ostrel {
 
 class MapImageItem : public QQuickItem {
     Q_OBJECT
+    QML_NAMED_ELEMENT(MapImage)
     Q_PROPERTY(QImage image READ image WRITE set_image RESET reset_image NOTIFY image_changed)
 
 public:
@@ -29,8 +31,5 @@ private:
     QImage image_;
     bool image_dirty_ = false;  // the texture no longer shows image_
 };
-
-// Makes MapImage available to QML under the module Ostrel 1.0.
-void register_map_image_item();
 
 }  // namespace ostrel

@@ -305,6 +305,4 @@ void MapNodeLayers::drop_all() {
     rows_.clear();
 }
 
-void register_map_node_layers() { qmlRegisterType<MapNodeLayers>("Ostrel", 1, 0, "MapNodeLayers"); }
-
 }  // namespace ostrel

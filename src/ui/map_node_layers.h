@@ -23,6 +23,7 @@
 #include <QQuickItem>
 #include <QTimer>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <cstddef>
 #include <vector>
@@ -31,6 +32,7 @@ namespace ostrel {
 
 class MapNodeLayers : public QQuickItem {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QAbstractItemModel* model READ model WRITE set_model NOTIFY model_changed)
     // The layer of one row; it receives the row's roles as one object in its `item` property.
     Q_PROPERTY(QQmlComponent* delegate READ delegate WRITE set_delegate NOTIFY delegate_changed)
@@ -111,8 +113,5 @@ private:
     bool swap_pending_ = false;  // the layers for the rows are being made, or made and not shown
     bool complete_ = false;
 };
-
-// Makes MapNodeLayers available to QML under the module Ostrel 1.0.
-void register_map_node_layers();
 
 }  // namespace ostrel

@@ -1,6 +1,5 @@
 #include "ui/marks_plane_item.h"
 
-#include <QQmlEngine>
 
 #include <algorithm>
 
@@ -190,11 +189,6 @@ void MapNodeLayerBase::set_shown(bool shown) {
     if (!assign(shown_, shown)) return;
     setOpacity(shown ? 1.0 : 0.0);
     if (!shown) setPosition(QPointF(-PARKED, -PARKED));
-}
-
-void register_marks_plane() {
-    qmlRegisterType<MarksPlane>("Ostrel", 1, 0, "MarksPlane");
-    qmlRegisterType<MapNodeLayerBase>("Ostrel", 1, 0, "MapNodeLayerBase");
 }
 
 }  // namespace ostrel

@@ -23,6 +23,7 @@
 #include <QAbstractItemModel>
 #include <QPointer>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 #include <vector>
 
@@ -32,6 +33,7 @@ class MapNodeLayerBase;
 
 class MarksPlane : public QQuickItem {
     Q_OBJECT
+    QML_ELEMENT
     // The node model the markers are made from (rows with roles x and y, world fractions).
     // Without one, the touch areas are those of the node layers lying on the plane: the map
     // shows a new set of layers a little after its model changed (MapNodeLayers).
@@ -105,6 +107,7 @@ private:
 
 class MapNodeLayerBase : public QQuickItem {
     Q_OBJECT
+    QML_ELEMENT
     // The node's world position, fractions of the world map's width and height.
     Q_PROPERTY(double world_x READ world_x WRITE set_world_x NOTIFY world_position_changed)
     Q_PROPERTY(double world_y READ world_y WRITE set_world_y NOTIFY world_position_changed)
@@ -138,8 +141,5 @@ private:
     std::size_t plane_slot_ = 0;  // where the plane keeps this layer
     double world_x_ = 0, world_y_ = 0;
 };
-
-// Makes MarksPlane and MapNodeLayerBase available to QML under the module Ostrel 1.0.
-void register_marks_plane();
 
 }  // namespace ostrel

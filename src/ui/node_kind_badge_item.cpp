@@ -1,6 +1,5 @@
 #include "ui/node_kind_badge_item.h"
 
-#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGTexture>
 
@@ -101,11 +100,6 @@ QSGNode* NodeKindBadgeDrawing::updatePaintNode(QSGNode* old_node, UpdatePaintNod
                          look.outline.rgba(), look.stroke, pixels, pixels};
     QSGTexture* texture = textures->texture(window(), key, [&] { return draw_badge(look, pixels); });
     return drawing_node(*this, old_node, texture);
-}
-
-void register_node_kind_badge_items() {
-    qmlRegisterType<NodeKindBadgeBase>("Ostrel", 1, 0, "NodeKindBadgeBase");
-    qmlRegisterType<NodeKindBadgeDrawing>("Ostrel", 1, 0, "NodeKindBadgeDrawing");
 }
 
 }  // namespace ostrel

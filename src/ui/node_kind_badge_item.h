@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 #include "ui/badge_drawing.h"
 
@@ -16,6 +17,7 @@ namespace ostrel {
 
 class NodeKindBadgeBase : public QQuickItem {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(int kind READ kind WRITE set_kind NOTIFY kind_changed)
     Q_PROPERTY(double size READ size WRITE set_size NOTIFY look_changed)
     Q_PROPERTY(QColor glyph_color READ glyph_color WRITE set_glyph_color NOTIFY look_changed)
@@ -64,7 +66,8 @@ private:
 
 class NodeKindBadgeDrawing : public QQuickItem {
     Q_OBJECT
-    Q_PROPERTY(NodeKindBadgeBase* host READ host WRITE set_host NOTIFY host_changed)
+    QML_ELEMENT
+    Q_PROPERTY(ostrel::NodeKindBadgeBase* host READ host WRITE set_host NOTIFY host_changed)
     Q_PROPERTY(Variant variant READ variant WRITE set_variant NOTIFY variant_changed)
 
 public:
@@ -93,8 +96,5 @@ private:
     QPointer<NodeKindBadgeBase> badge_;
     Variant variant_ = Other;
 };
-
-// Makes NodeKindBadgeBase and NodeKindBadgeDrawing available to QML under the module Ostrel 1.0.
-void register_node_kind_badge_items();
 
 }  // namespace ostrel

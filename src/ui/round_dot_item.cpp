@@ -1,7 +1,6 @@
 #include "ui/round_dot_item.h"
 
 #include <QPainter>
-#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGTexture>
 
@@ -55,7 +54,5 @@ QSGNode* RoundDot::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*) {
         textures->texture(window(), key, [&] { return draw_round_dot(colour, pixels_x, pixels_y); });
     return drawing_node(*this, old_node, texture);
 }
-
-void register_round_dot() { qmlRegisterType<RoundDot>("Ostrel", 1, 0, "RoundDot"); }
 
 }  // namespace ostrel

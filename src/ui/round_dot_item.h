@@ -6,11 +6,13 @@
 #include <QColor>
 #include <QImage>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 namespace ostrel {
 
 class RoundDot : public QQuickItem {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QColor color READ color WRITE set_color NOTIFY color_changed)
 
 public:
@@ -33,8 +35,5 @@ private:
 
 // The dot filling a transparent width x height image, anti-aliased (premultiplied ARGB).
 QImage draw_round_dot(const QColor& colour, int width, int height);
-
-// Makes RoundDot available to QML under the module Ostrel 1.0.
-void register_round_dot();
 
 }  // namespace ostrel

@@ -12,13 +12,9 @@
 
 #include <memory>
 
-#include "ui/conditional_part.h"
 #include "ui/flag_image_provider.h"
 #include "ui/icon_font.h"
 #include "ui/main_window.h"
-#include "ui/map_image_item.h"
-#include "ui/node_kind_badge_item.h"
-#include "ui/world_map_view.h"
 
 namespace ostrel {
 namespace {
@@ -51,21 +47,12 @@ void add_image_providers(QQmlEngine& engine) {
     engine.addImageProvider(QLatin1String(FLAG_PROVIDER_NAME), new FlagImageProvider);
 }
 
-void register_ui_types() {
-    register_map_image_item();
-    register_world_map_view();
-    register_node_kind_badge_items();
-    register_conditional_part();
-}
-
 Result<MainWindow*> create_main_window() {
     WindowHost& h = host();
     if (h.facade) return h.facade.get();
 
     auto facade = std::make_unique<MainWindow>();
-    QQmlEngine::setObjectOwnership(facade.get(), QQmlEngine::CppOwnership);
-    qmlRegisterSingletonInstance("Ostrel", 1, 0, "MainWindow", facade.get());
-    register_ui_types();
+    MainWindow::set_qml_instance(facade.get());
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QString::fromLatin1(QML_IMPORT_ROOT));
@@ -106,6 +93,7 @@ void destroy_main_window() {
     WindowHost& h = host();
     h.window = nullptr;
     h.engine.reset();
+    MainWindow::set_qml_instance(nullptr);
     h.facade.reset();
 }
 

@@ -21,10 +21,6 @@ inline constexpr char MAIN_QML_URL[] = "qrc:/qt/qml/Ostrel/Ui/Main.qml";
 // none) and makes "Inter" the application's default font.
 void register_embedded_fonts();
 
-// Makes the window's own QML types (the map image, the world map's view and marks, the node-kind
-// badges, conditional parts) available under the module Ostrel 1.0.
-void register_ui_types();
-
 // Adds the image provider the element tree's sources name ("flags") to an engine.
 void add_image_providers(QQmlEngine& engine);
 

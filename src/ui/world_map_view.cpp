@@ -1,12 +1,10 @@
 #include "ui/world_map_view.h"
 
-#include <QQmlEngine>
 
 #include <algorithm>
 
 #include "ui/accessibility_state.h"
 #include "ui/exit_id_text.h"
-#include "ui/map_node_layers.h"
 #include "ui/marks_plane_item.h"
 #include "ui/round_dot_item.h"
 
@@ -142,13 +140,5 @@ void WorldMapView::arm_timer() {
 double WorldMapView::exit_id_high_of(const QString& exit_id) const { return exit_id_high(exit_id_from_text(exit_id)); }
 
 double WorldMapView::exit_id_low_of(const QString& exit_id) const { return exit_id_low(exit_id_from_text(exit_id)); }
-
-void register_world_map_view() {
-    qmlRegisterType<WorldMapView>("Ostrel", 1, 0, "WorldMapView");
-    register_accessibility_state();
-    register_marks_plane();
-    register_map_node_layers();
-    register_round_dot();
-}
 
 }  // namespace ostrel

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 #include <tuple>
 
@@ -17,6 +18,7 @@ namespace ostrel {
 
 class WorldMapView : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(double view_x READ view_x NOTIFY view_moved)
     Q_PROPERTY(double view_y READ view_y NOTIFY view_moved)
     Q_PROPERTY(double view_width READ view_width NOTIFY view_moved)
@@ -89,9 +91,5 @@ private:
     ViewValues notified_view_{0.0f, 0.0f, 1.0f, 0.0, 0.0};
     bool change_handlers_queued_ = false;
 };
-
-// Makes WorldMapView, the plane that holds the map's marks and its node layers, the round dot of its clusters and
-// the AccessibilityState that its markers read available to QML under the module Ostrel 1.0.
-void register_world_map_view();
 
 }  // namespace ostrel

@@ -4,7 +4,6 @@
 #include <QQuickWindow>
 #include <QTimer>
 
-#include "tunnel/tunnel.h"
 #include "ui/main_window.h"
 #include "ui/window_host.h"
 
@@ -36,7 +35,7 @@ bool QtFrameHostBase::show_maximized() {
 
 void QtFrameHostBase::quit_event_loop() { quit_(); }
 
-void QtFrameHostBase::ensure_tunnel_down() { ostrel::ensure_tunnel_down_at_quit(); }
+void QtFrameHostBase::ensure_tunnel_down() { tunnel_down_(); }
 
 void QtFrameHostBase::call_later(std::chrono::milliseconds delay, std::function<void()> task) {
     QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));

@@ -1,7 +1,7 @@
 #pragma once
 // The part of the frame's host that is the same over every Qt window: the weak window, the
-// title bar's outputs and the two properties the frame writes, the event loop, the tunnel and
-// the one-shot timers. The Win32 glue and the Linux stand-in derive from it.
+// title bar's outputs and the two properties the frame writes, the event loop, the tunnel-down
+// routine and the one-shot timers. The Win32 glue and the Linux stand-in derive from it.
 
 #include "ui/weak_window.h"
 #include "win32_frame/frame_host.h"
@@ -10,8 +10,10 @@ namespace ostrel {
 
 class QtFrameHostBase : public FrameHost {
 public:
-    // `quit` is the program's quit routine: it ends the event loop.
-    QtFrameHostBase(const WeakWindow& window, void (*quit)()) : window_(window), quit_(quit) {}
+    // `quit` is the program's quit routine: it ends the event loop; `tunnel_down` brings the
+    // tunnel down.
+    QtFrameHostBase(const WeakWindow& window, void (*quit)(), void (*tunnel_down)())
+        : window_(window), quit_(quit), tunnel_down_(tunnel_down) {}
 
     bool window_alive() override;
     std::optional<CaptionOutputs> caption_outputs() override;
@@ -30,6 +32,7 @@ protected:
 
 private:
     void (*quit_)();
+    void (*tunnel_down_)();
 };
 
 }  // namespace ostrel

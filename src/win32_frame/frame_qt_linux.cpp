@@ -54,8 +54,8 @@ void show_main_window() {
 
 class StandInHost final : public QtFrameHostBase {
 public:
-    StandInHost(const WeakWindow& window, bool translucent, void (*quit)())
-        : QtFrameHostBase(window, quit), translucent_(translucent) {}
+    StandInHost(const WeakWindow& window, bool translucent, void (*quit)(), void (*tunnel_down)())
+        : QtFrameHostBase(window, quit, tunnel_down), translucent_(translucent) {}
 
     NativeWindow native_window() override {
         if (window_.upgrade() == nullptr || window_adapter() == nullptr) return {};
@@ -138,8 +138,9 @@ bool StandInHost::show_window() {
 
 }  // namespace
 
-void setup_window_frame(MainWindow& window, bool translucent, void (*fallback)(), void (*quit)()) {
-    host() = std::make_shared<StandInHost>(WeakWindow::of(window), translucent, quit);
+void setup_window_frame(MainWindow& window, bool translucent, void (*fallback)(), void (*quit)(),
+                        void (*tunnel_down)()) {
+    host() = std::make_shared<StandInHost>(WeakWindow::of(window), translucent, quit, tunnel_down);
     // No Win32 handle here, so the installer is never called.
     setup_window_frame(host(), translucent, fallback, [](const std::shared_ptr<FrameHost>&, void*, bool) {});
 }

@@ -49,9 +49,10 @@ void prepare_translucent_surface() {
 
 }  // namespace
 
-void setup_window_frame(MainWindow& window, bool translucent, void (*fallback)(), void (*quit)()) {
+void setup_window_frame(MainWindow& window, bool translucent, void (*fallback)(), void (*quit)(),
+                        void (*tunnel_down)()) {
     if (translucent) prepare_translucent_surface();
-    frame_host() = std::make_shared<QtFrameHost>(WeakWindow::of(window), quit);
+    frame_host() = std::make_shared<QtFrameHost>(WeakWindow::of(window), quit, tunnel_down);
     win32::setup_window_frame(frame_host(), translucent, fallback);
 }
 

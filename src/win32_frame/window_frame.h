@@ -9,8 +9,10 @@ class MainWindow;
 
 // Waits for the native window, installs the frame and the tray icon, and shows the window.
 // When showing fails, calls the fallback. The tray's "Close", a quit request of another copy
-// and the end of the session end the program through `quit`, the program's one quit routine.
-void setup_window_frame(MainWindow& window, bool translucent, void (*fallback)(), void (*quit)());
+// and the end of the session end the program through `quit`, the program's one quit routine;
+// the end of the session first brings the tunnel down through `tunnel_down`.
+void setup_window_frame(MainWindow& window, bool translucent, void (*fallback)(), void (*quit)(),
+                        void (*tunnel_down)());
 
 // Replaces the tray icon's tooltip (the first 127 UTF-16 units); nothing before the frame exists.
 void set_tray_tooltip(MainWindow& window, const std::string& text);

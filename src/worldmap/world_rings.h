@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "catalogue/projection.h"
+#include "map_view/projection.h"
 #include "common/result.h"
 
 namespace ostrel {

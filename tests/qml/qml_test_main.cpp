@@ -103,9 +103,8 @@ public slots:
         if (registered_) return;
         registered_ = true;
         ostrel::register_embedded_fonts();
-        qmlRegisterSingletonInstance("Ostrel", 1, 0, "MainWindow", &window_);
+        ostrel::MainWindow::set_qml_instance(&window_);
         qmlRegisterSingletonInstance("OstrelTest", 1, 0, "CallLog", &log_);
-        ostrel::register_ui_types();
     }
 
 private:

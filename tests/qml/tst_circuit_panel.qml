@@ -1,6 +1,5 @@
 import QtQuick
 import QtTest
-import Ostrel 1.0
 import Ostrel.Ui
 import "facade.js" as Facade
 

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import Ostrel 1.0
+import Ostrel.Ui
 
 // A conditional part's item exists exactly while its condition holds, straight inside the item
 // that holds the part, ordered by its z among the holder's children.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import Ostrel 1.0
+import Ostrel.Ui
 import OstrelTest 1.0
 
 // Exit ids reach QML as text and go back as text: every signed 64-bit id, also above 2^53,

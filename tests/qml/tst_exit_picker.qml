@@ -1,7 +1,6 @@
 import QtQuick
 import QtTest
 import QtQuick.Window
-import Ostrel 1.0
 import Ostrel.Ui
 import OstrelTest 1.0
 import "qrc:/qt/qml/Ostrel/Ui/Formulas.js" as Formulas

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import Ostrel 1.0
+import Ostrel.Ui
 import OstrelTest 1.0
 import "facade.js" as Facade
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtTest
-import Ostrel 1.0
 import Ostrel.Ui
 import OstrelTest 1.0
 import OstrelAccessibility 1.0

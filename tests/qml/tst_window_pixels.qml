@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import Ostrel 1.0
+import Ostrel.Ui
 import "facade.js" as Facade
 
 // Colours the window's look fixes, read from a grabbed window, and texts from outside shown

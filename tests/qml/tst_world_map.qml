@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Window
 import QtTest
-import Ostrel 1.0
 import OstrelTest 1.0
 import OstrelAccessibility 1.0
 import Ostrel.Ui

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <type_traits>
 #include <iterator>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "ui/exit_id_text.h"
@@ -95,6 +98,40 @@ TEST(MainWindowProperties, FortyNinePublicProperties) {
     MainWindow w;
     const QMetaObject* meta = w.metaObject();
     EXPECT_EQ(meta->propertyCount() - meta->propertyOffset(), 49);
+}
+
+// Each property of the declaration list is a QML property of its own name and C++ type, with a
+// writer and the `<name>_changed` signal as its notifier: a Q_PROPERTY line that is missing,
+// misspelt, of another type or with another signal fails here by name. The two exit ids reach
+// QML as read-only decimal text.
+struct DeclaredProperty {
+    const char* name;
+    QMetaType qml_type;
+    bool writable;
+};
+
+template <class T>
+DeclaredProperty declared_property(const char* name) {
+    if constexpr (std::is_same_v<T, std::optional<qint64>>) return {name, QMetaType::fromType<QString>(), false};
+    else return {name, QMetaType::fromType<T>(), true};
+}
+
+TEST(MainWindowProperties, EachDeclaredPropertyHasItsQmlPropertyAndChangeSignal) {
+    MainWindow w;
+    const QMetaObject* meta = w.metaObject();
+#define OSTREL_DECLARED(Type, name, initial) declared_property<Type>(#name),
+    const DeclaredProperty declared[] = {OSTREL_MAIN_WINDOW_PROPERTIES(OSTREL_DECLARED)};
+#undef OSTREL_DECLARED
+    for (const DeclaredProperty& d : declared) {
+        SCOPED_TRACE(d.name);
+        const int index = meta->indexOfProperty(d.name);
+        ASSERT_GE(index, meta->propertyOffset());
+        const QMetaProperty property = meta->property(index);
+        EXPECT_EQ(property.metaType(), d.qml_type);
+        EXPECT_EQ(property.isWritable(), d.writable);
+        ASSERT_TRUE(property.hasNotifySignal());
+        EXPECT_EQ(property.notifySignal().name().toStdString(), std::string(d.name) + "_changed");
+    }
 }
 
 TEST(MainWindowCallbacks, WithoutAHandlerNothingHappensAndWithOneItIsCalled) {

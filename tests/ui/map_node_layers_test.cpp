@@ -13,7 +13,7 @@
 
 #include "ui/main_window.h"
 #include "ui/marks_plane_item.h"
-#include "ui/world_map_view.h"
+#include "ui/window_host.h"
 
 namespace ostrel {
 namespace {
@@ -22,7 +22,7 @@ namespace {
 // keep their row.
 constexpr char PLANE[] = R"(
 import QtQuick
-import Ostrel 1.0
+import Ostrel.Ui
 MarksPlane {
     px_per_world: Qt.size(1000, 1000)
     MapNodeLayers {
@@ -55,7 +55,9 @@ std::vector<MapNodeItem> nodes(int first_id, int count) {
 class MapNodeLayersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        register_world_map_view();
+        // The facade links in the module's type registration; no singleton is needed here.
+        MainWindow::set_qml_instance(nullptr);
+        engine.addImportPath(QString::fromLatin1(QML_IMPORT_ROOT));
         QQmlComponent component(&engine);
         component.setData(PLANE, QUrl());
         plane.reset(qobject_cast<QQuickItem*>(component.create()));

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ui/main_window.h"
+#include "ui/window_host.h"
 
 namespace ostrel {
 namespace {
@@ -22,13 +23,13 @@ QImage solid(QSize size, QColor colour) {
 
 TEST(MapImageItem, ShowsTheMapImageOfTheWindowStretchedAndFollowsIt) {
     MainWindow facade;
-    qmlRegisterSingletonInstance("Ostrel", 1, 0, "MainWindow", &facade);
-    register_map_image_item();
+    MainWindow::set_qml_instance(&facade);
     QQmlEngine engine;
+    engine.addImportPath(QString::fromLatin1(QML_IMPORT_ROOT));
     QQmlComponent component(&engine);
     component.setData(R"(
         import QtQuick
-        import Ostrel 1.0
+        import Ostrel.Ui
         Window {
             width: 80; height: 40; color: "black"
             MapImage { x: 10; y: 5; width: 40; height: 20; image: MainWindow.map_image }

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import Ostrel 1.0
+import Ostrel.Ui
 
 // Poses the real window in the forms to look at and writes a PNG of each into the working
 // folder (scripts/screenshot-forms runs it on a virtual display).

@@ -1,3 +1,25 @@
+// The embedded tunnel's packet flow. Its three threads (two pumps and the timer) share the engine
+// behind one lock (SharedEngine::mutex); the cipher work runs outside it, on each pipeline's
+// workers (or in the pump itself on a machine with few processors).
+//
+// Outbound, adapter to relay (outbound_pump):
+//   1. The pump reads every waiting packet from the adapter into the slots of its pipeline.
+//   2. Under the lock, encapsulate_all hands each to the engine, which gives it its session and
+//      counter, or queues it for the handshake.
+//   3. Without the lock, the workers seal the packets.
+//   4. Without the lock, send_in_order sends the datagrams in the order they were read, in
+//      batches.
+// Inbound, relay to adapter (inbound_pump):
+//   1. The pump receives a batch of datagrams from the socket.
+//   2. Under the lock, decapsulate_all hands each to the engine. A handshake answer leaves on the
+//      socket at once, still under the lock, and with it every packet the engine queued for that
+//      handshake.
+//   3. Without the lock, the workers open the transport messages.
+//   4. Under the lock, deliver_in_order lets the engine take them in (replay window, counters)
+//      in their order; then, without it, their packets go into the adapter in one call.
+// Timers (timer_thread): every TIMER_TICK the engine's timer step runs under the lock, and what
+// it sends leaves on the socket under the lock too.
+
 #include "tunnel/embedded/pumps.h"
 
 #include <algorithm>
