@@ -77,7 +77,8 @@ protected:
     }
     static void TearDownTestSuite() { window_manager().stop(); }
 
-    fs::path folder;
+    const test::ScopedConfigHome program = test::isolated_program_folder("ostrel-frame-road", false);
+    const fs::path& folder = program.folder();
     std::string app = env("OSTREL_TEST_APP");
     WindowDriver window{""};
     pid_t pid = -1;
@@ -86,8 +87,7 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(env("DISPLAY").empty());
         ASSERT_TRUE(window_manager().running() && window_manager_up()) << "the window manager did not start";
-        folder = test::isolated_program_folder("ostrel-frame-road", false);
-        ASSERT_FALSE(folder.empty());
+        ASSERT_TRUE(program.made());
         setenv("OSTREL_TEST_PROBE", (folder / "probe").c_str(), 1);
         setenv("OSTREL_UI_PREVIEW", "choosing", 1);  // the pill and the account button are up
         setenv("OSTREL_API", "http://127.0.0.1:9", 1);
@@ -108,8 +108,6 @@ protected:
             EXPECT_EQ(test::wait_exit(pid), 0);
         }
         tray.stop();
-        std::error_code ec;
-        fs::remove_all(folder, ec);
     }
 
     const std::string& id() const { return window.window_id(); }

@@ -25,8 +25,9 @@ std::string long_text(const std::string& start) { return start + "\u202e\n" + st
 
 TEST(LongServiceTexts, TheWindowStaysResponsive) {
     ASSERT_FALSE(test::env_text("DISPLAY").empty());
-    const fs::path folder = test::isolated_program_folder("ostrel-long-text");
-    ASSERT_FALSE(folder.empty());
+    const test::ScopedConfigHome program = test::isolated_program_folder("ostrel-long-text");
+    ASSERT_TRUE(program.made());
+    const fs::path& folder = program.folder();
     unsetenv("QT_QPA_PLATFORM");  // the real window, on the virtual display
 
     nlohmann::json exits = nlohmann::json::array();
@@ -75,7 +76,6 @@ TEST(LongServiceTexts, TheWindowStaysResponsive) {
 
     EXPECT_EQ(test::wait_exit(test::start_process({app, "--quit"})), 0);
     EXPECT_EQ(test::wait_exit(pid), 0);
-    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -51,20 +51,16 @@ constexpr double MARK_REACH = 16;
 
 class MapRoad : public ::testing::Test {
 protected:
-    fs::path folder;
+    // A folder of its own: no saved session, no other instance's socket.
+    const test::ScopedConfigHome program = test::isolated_program_folder("ostrel-map-road", false);
+    const fs::path& folder = program.folder();
     std::string app = env("OSTREL_TEST_APP");
     test::WindowDriver window{""};
     pid_t pid = -1;
 
     void SetUp() override {
         ASSERT_FALSE(env("DISPLAY").empty());
-        std::string tmpl = (fs::temp_directory_path() / "ostrel-map-road-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        folder = tmpl;
-        // A folder of its own: no saved session, no other instance's socket.
-        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        setenv("TMPDIR", folder.c_str(), 1);
+        ASSERT_TRUE(program.made());
         setenv("OSTREL_TEST_PROBE", (folder / "probe").c_str(), 1);
         setenv("OSTREL_UI_PREVIEW", "choosing", 1);
         setenv("OSTREL_API", "http://127.0.0.1:9", 1);  // nothing here talks to a service
@@ -87,8 +83,6 @@ protected:
             EXPECT_EQ(test::wait_exit(test::start_process({app, "--quit"})), 0);
             EXPECT_EQ(test::wait_exit(pid), 0);
         }
-        std::error_code ec;
-        fs::remove_all(folder, ec);
     }
 
     test::WindowDriver::Box canvas() { return window.item("map_canvas").value_or(test::WindowDriver::Box{}); }

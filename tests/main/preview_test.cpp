@@ -163,11 +163,11 @@ TEST_F(PreviewWindow, UnknownModesChangeOnlyTheKindFilter) {
 // The program itself, started with each preview value on the offscreen platform; the test
 // hook reads the window back. The preview must still stand once the event loop has turned.
 struct PreviewProgram : ::testing::Test {
-    fs::path dir;
+    const test::ScopedConfigHome program = test::isolated_program_folder("ostrel-preview");
+    const fs::path& dir = program.folder();
 
     void SetUp() override {
-        dir = test::isolated_program_folder("ostrel-preview");
-        ASSERT_FALSE(dir.empty());
+        ASSERT_TRUE(program.made());
         setenv("OSTREL_RENDERER", "software", 1);
         setenv("OSTREL_API", "http://127.0.0.1:9", 1);
         setenv("OSTREL_TEST_PROBE", (dir / "probe").c_str(), 1);
@@ -177,7 +177,6 @@ struct PreviewProgram : ::testing::Test {
         unsetenv("OSTREL_TEST_PROBE");
         unsetenv("OSTREL_RENDERER");
         unsetenv("TMPDIR");
-        fs::remove_all(dir);
     }
 
     std::map<std::string, std::string> shown_with(const char* value) {

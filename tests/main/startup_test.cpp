@@ -46,17 +46,14 @@ TEST(CommandLine, QuitAnywhereAmongTheArguments) {
 
 // A process of the program under test, on the offscreen platform with its own runtime folder.
 struct ProcessTest : ::testing::Test {
-    fs::path dir;
+    const test::ScopedConfigHome program = test::isolated_program_folder("ostrel-startup");
+    const fs::path& dir = program.folder();
 
     void SetUp() override {
-        dir = test::isolated_program_folder("ostrel-startup");
-        ASSERT_FALSE(dir.empty());
+        ASSERT_TRUE(program.made());
         unsetenv("OSTREL_RENDERER");
     }
-    void TearDown() override {
-        unsetenv("TMPDIR");
-        fs::remove_all(dir);
-    }
+    void TearDown() override { unsetenv("TMPDIR"); }
 
     static pid_t start(const std::vector<std::string>& argv) { return test::start_process(argv); }
 };

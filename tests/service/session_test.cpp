@@ -18,6 +18,7 @@
 
 #include "service/base64.h"
 #include "service/session.h"
+#include "support/scoped_config_home.h"
 
 namespace ostrel {
 namespace {
@@ -26,17 +27,7 @@ namespace fs = std::filesystem;
 
 class SessionFile : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/ostrel-session-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
-        dir_ = root_ / "OstrelVPN" / "ostrel" / "config";
-    }
-    void TearDown() override {
-        unsetenv("XDG_CONFIG_HOME");
-        fs::remove_all(root_);
-    }
+    void SetUp() override { ASSERT_TRUE(home_.made()); }
 
     fs::path file() const { return dir_ / "session.json"; }
 
@@ -78,8 +69,9 @@ protected:
         EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
     }
 
-    fs::path root_;
-    fs::path dir_;
+    const test::ScopedConfigHome home_{"ostrel-session"};
+    const fs::path& root_ = home_.folder();
+    const fs::path dir_ = home_.config_dir();
 };
 
 TEST(KeyPair, FreshX25519PairInBase64) {

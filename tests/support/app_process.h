@@ -18,20 +18,20 @@
 #include <thread>
 #include <vector>
 
+#include "support/scoped_config_home.h"
+
 namespace ostrel::test {
 
-// A fresh folder for a program under test: its runtime, temporary and configuration folders
-// lie in it, and it runs on the offscreen platform unless it is to use the display. Empty when
-// the folder cannot be made.
-inline std::filesystem::path isolated_program_folder(const char* prefix, bool offscreen = true) {
-    std::string tmpl = std::string("/tmp/") + prefix + "-XXXXXX";
-    if (mkdtemp(tmpl.data()) == nullptr) return {};
-    const std::filesystem::path dir = tmpl;
-    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-    setenv("TMPDIR", dir.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+// A fresh folder for a program under test, removed at the end: its runtime, temporary and
+// configuration folders lie in it, and it runs on the offscreen platform unless it is to use the
+// display. Not `made()` when the folder cannot be made.
+inline ScopedConfigHome isolated_program_folder(const char* prefix, bool offscreen = true) {
+    ScopedConfigHome folder(prefix, "config");
+    if (!folder.made()) return folder;
+    setenv("XDG_RUNTIME_DIR", folder.folder().c_str(), 1);
+    setenv("TMPDIR", folder.folder().c_str(), 1);
     if (offscreen) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return dir;
+    return folder;
 }
 
 // An environment variable's value, empty when it is not set.
