@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "main/worker.h"
+#include "support/scoped_config_home.h"
 #include "support/worker_support.h"
 #include "service/demo_service_fixture.h"
 #include "service/session.h"
@@ -17,36 +18,22 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::DemoService;
 
-struct WorkerAgainstDemoService : ::testing::Test {
+struct WorkerAgainstDemoService : ::testing::Test, test::WorkerDriver {
     std::unique_ptr<DemoService> service;
-    fs::path dir;
-    std::vector<WorkerEvent> events;
-    std::vector<TunnelConfig> tunnels;
+    const test::ScopedConfigHome home{"ostrel-worker-service"};
 
     void SetUp() override {
         service = DemoService::start({"--relay-endpoint", "203.0.113.1", "--relay-port", "51820",
                                       "--relay-public-key", "cmVsYXlyZWxheXJlbGF5cmVsYXlyZWxheXJlbGF5MDE="});
         ASSERT_TRUE(service);
-        char tmpl[] = "/tmp/ostrel-worker-service-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        ASSERT_TRUE(home.made());
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     void run(std::vector<WorkerCommand> commands) {
-        auto queue = make_command_queue();
-        for (auto& c : commands) queue.sender.send(std::move(c));
-        { CommandSender gone = std::move(queue.sender); }
         WorkerServices services;
         services.command_timeout = std::chrono::seconds(5);
         services.refresh_timeout = std::chrono::seconds(5);
-        services.tunnel_up = [&](const TunnelConfig& c) {
-            tunnels.push_back(test::copy_of(c));
-            return ok_status();
-        };
-        services.post = [&](WorkerEvent e) { events.push_back(std::move(e)); };
-        run_worker(queue.receiver, service->base_url() + "/", services);
+        run_loop(std::move(commands), service->base_url() + "/", std::move(services));
     }
 
     std::vector<std::size_t> kinds() const {
@@ -104,7 +91,7 @@ TEST_F(WorkerAgainstDemoService, ServiceFailuresReachTheUserAsOneText) {
 // A sign-in that fails after the device was registered logs the new device out again, so that
 // failures never fill the account's device limit; the original error is the one shown.
 TEST_F(WorkerAgainstDemoService, AFailedSignInLeavesNoDeviceOnTheService) {
-    const fs::path session_file = dir / "OstrelVPN" / "ostrel" / "config" / "session.json";
+    const fs::path session_file = home.config_dir() / "session.json";
     const struct {
         const char* step;
         std::function<void()> arrange;

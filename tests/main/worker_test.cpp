@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "main/worker.h"
+#include "support/scoped_config_home.h"
 #include "support/worker_support.h"
 #include "service/session.h"
 
@@ -76,34 +77,18 @@ struct FakeApi : ApiClient {
 ApiError expired() { return ApiError{ApiError::SessionExpired{}}; }
 ApiError unreachable() { return ApiError{ApiError::Unreachable{"error sending request"}}; }
 
-std::string event_name(const WorkerEvent& e) {
-    static const char* names[] = {"SessionReady", "ExitList", "EntryRelay", "ExitChosen",
-                                  "AccountStatus", "SignedOut", "ErrorText"};
-    return names[e.value.index()];
-}
+using test::event_name;
 
-struct WorkerTest : ::testing::Test {
-    fs::path dir;
+// `steps` holds the tunnel ups, status reports and events, in order.
+struct WorkerTest : ::testing::Test, test::WorkerDriver {
+    const test::ScopedConfigHome home{"ostrel-worker"};
     FakeApi command;
     FakeApi refresh;
-    std::vector<WorkerEvent> events;
-    std::vector<TunnelConfig> tunnels;
-    Status<> tunnel_result = ok_status();
-    std::vector<std::string> steps;  // tunnel ups, status reports and events, in order
 
-    void SetUp() override {
-        char tmpl[] = "/tmp/ostrel-worker-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { ASSERT_TRUE(home.made()); }
 
     // Runs the commands through the real command loop; the queue then disconnects.
     void run(std::vector<WorkerCommand> commands, std::chrono::milliseconds refresh_interval = 1h) {
-        auto queue = make_command_queue();
-        for (auto& c : commands) queue.sender.send(std::move(c));
-        { CommandSender gone = std::move(queue.sender); }
         WorkerServices services;
         int built = 0;
         services.make_client = [&](const std::string&, std::chrono::milliseconds) -> Result<std::unique_ptr<ApiClient>> {
@@ -123,18 +108,9 @@ struct WorkerTest : ::testing::Test {
             };
             return std::unique_ptr<ApiClient>(std::make_unique<Borrowed>(api));
         };
-        services.tunnel_up = [&](const TunnelConfig& c) {
-            tunnels.push_back(test::copy_of(c));
-            steps.push_back("tunnel up");
-            return tunnel_result;
-        };
         services.report_tunnel_status = [&] { steps.push_back("status"); };
-        services.post = [&](WorkerEvent e) {
-            steps.push_back(event_name(e));
-            events.push_back(std::move(e));
-        };
         services.refresh_interval = refresh_interval;
-        run_worker(queue.receiver, "http://fake", services);
+        run_loop(std::move(commands), "http://fake", std::move(services));
     }
 
     std::vector<std::string> names() const {
