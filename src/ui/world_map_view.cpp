@@ -1,12 +1,8 @@
 #include "ui/world_map_view.h"
 
-
 #include <algorithm>
 
-#include "ui/accessibility_state.h"
 #include "ui/exit_id_text.h"
-#include "ui/marks_plane_item.h"
-#include "ui/round_dot_item.h"
 
 namespace ostrel {
 namespace {

@@ -20,16 +20,14 @@ struct Block {
 // scene graph's, for instance), hence the lock.
 class SpareMemory {
 public:
-    // A block of at least `bytes`: the spare one when it is large enough (zeroed when `clear`),
-    // else a new zeroed one.
-    void* take(std::size_t bytes, bool clear) {
+    // A block of at least `bytes`: the spare one when it is large enough, else a new one.
+    void* take(std::size_t bytes) {
         Block block;
         {
             const std::lock_guard lock(mutex_);
             if (spare_.bytes >= bytes) block = std::exchange(spare_, Block{});
         }
         if (block.memory == nullptr) return allocate(bytes);
-        if (clear) std::memset(block.memory, 0, bytes);
         return block.memory;
     }
 
@@ -49,7 +47,7 @@ private:
 
     static void* allocate(std::size_t bytes) {
         if (bytes > std::numeric_limits<std::size_t>::max() - HEADER) return nullptr;
-        // Zeroed memory is transparent, and a fresh zeroed block comes untouched from the system.
+        // A fresh zeroed block comes untouched from the system.
         auto* raw = static_cast<unsigned char*>(std::calloc(bytes + HEADER, 1));
         if (raw == nullptr) return nullptr;
         std::memcpy(raw, &bytes, sizeof bytes);
@@ -74,24 +72,20 @@ SpareMemory& spare_memory() {
     return *memory;
 }
 
-QImage surface(int width, int height, bool clear) {
+}  // namespace
+
+QImage uncleared_surface(int width, int height) {
     if (width < 1 || height < 1) return QImage();
     constexpr std::size_t bytes_per_pixel = 4;
     const std::size_t bytes_per_line = static_cast<std::size_t>(width) * bytes_per_pixel;
     if (bytes_per_line > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max()) / static_cast<std::size_t>(height)) {
         return QImage();
     }
-    void* pixels = spare_memory().take(bytes_per_line * static_cast<std::size_t>(height), clear);
+    void* pixels = spare_memory().take(bytes_per_line * static_cast<std::size_t>(height));
     if (pixels == nullptr) return QImage();
     return QImage(static_cast<uchar*>(pixels), width, height, static_cast<qsizetype>(bytes_per_line),
                   QImage::Format_RGBA8888_Premultiplied, [](void* memory) { spare_memory().give_back(memory); },
                   pixels);
 }
-
-}  // namespace
-
-QImage transparent_surface(int width, int height) { return surface(width, height, true); }
-
-QImage uncleared_surface(int width, int height) { return surface(width, height, false); }
 
 }  // namespace ostrel

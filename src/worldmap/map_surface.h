@@ -5,12 +5,10 @@
 
 namespace ostrel {
 
-// A transparent premultiplied RGBA8 image of width x height (both at least 1), or the empty
-// image when its memory cannot be had. The memory of an image released by everyone who held
-// it is kept for the next one: a fresh block costs a page fault for every page drawn on.
-QImage transparent_surface(int width, int height);
-
-// The same, its pixels left as the memory held them: the caller writes every pixel.
+// A premultiplied RGBA8 image of width x height (both at least 1), its pixels left as the memory
+// held them: the caller writes every pixel. The empty image when its memory cannot be had. The
+// memory of an image released by everyone who held it is kept for the next one: a fresh block
+// costs a page fault for every page drawn on.
 QImage uncleared_surface(int width, int height);
 
 }  // namespace ostrel
