@@ -18,14 +18,22 @@ MapNodeLayerBase {
 
     required property Item map
     // The map_nodes row: exit_id (decimal text) and its upper and lower 32 bits, kind, count,
-    // x, y, title, subtitle.
-    property var item: ({ exit_id: "", exit_id_high: NaN, exit_id_low: NaN, kind: 0, count: 0, x: 0, y: 0,
-                          title: "", subtitle: "" })
+    // title, subtitle; world_x and world_y place the layer on the marks plane.
+    required property string exit_id
+    required property int exit_id_high
+    required property int exit_id_low
+    required property int kind
+    required property int count
+    required property string title
+    required property string subtitle
+    required world_x
+    required world_y
     // The ids are equal when both halves are.
-    readonly property bool is_current: item.exit_id_low === map.current_exit_low &&
-                                       item.exit_id_high === map.current_exit_high
-    readonly property bool is_pending: item.exit_id_low === map.pending_exit_low &&
-                                       item.exit_id_high === map.pending_exit_high
+    // qmllint: map is the WorldMap, typed Item to keep the files acyclic
+    readonly property bool is_current: exit_id_low === map.current_exit_low && // qmllint disable type
+                                       exit_id_high === map.current_exit_high
+    readonly property bool is_pending: exit_id_low === map.pending_exit_low && // qmllint disable type
+                                       exit_id_high === map.pending_exit_high
     readonly property real marker_size: Geometry.node_marker_size(is_current, touch.containsMouse)
     // The hover state the tracker last saw; the state at creation is only recorded.
     property bool seen_hovered: false
@@ -36,18 +44,17 @@ MapNodeLayerBase {
         const hovered = touch.containsMouse
         if (hovered === seen_hovered) return
         seen_hovered = hovered
-        if (hovered) map.hover_entered(item.exit_id, item.title, item.subtitle)
-        else map.hover_left(item.exit_id)
+        // qmllint: map is the WorldMap, typed Item to keep the files acyclic
+        if (hovered) map.hover_entered(exit_id, title, subtitle) // qmllint disable type
+        else map.hover_left(exit_id) // qmllint disable type
     }
 
     function click() {
         // qmllint: map is the WorldMap, typed Item to keep the files acyclic
-        if (!map.busy) map.choose_exit(item.exit_id) // qmllint disable type
+        if (!map.busy) map.choose_exit(exit_id) // qmllint disable type
     }
 
     // The plane of marks places the layer at its world position, on the map's current scale.
-    world_x: item.x
-    world_y: item.y
     width: 0
     height: 0
 
@@ -75,7 +82,7 @@ MapNodeLayerBase {
             z: 2
             x: Geometry.centred(0, node_layer.marker_size)
             y: Geometry.centred(0, node_layer.marker_size)
-            kind: node_layer.item.kind
+            kind: node_layer.kind
             size: node_layer.marker_size
         }
     }
@@ -88,7 +95,7 @@ MapNodeLayerBase {
             z: 3
             x: Geometry.centred(0, node_layer.marker_size)
             y: Geometry.centred(0, node_layer.marker_size)
-            kind: node_layer.item.kind
+            kind: node_layer.kind
             size: node_layer.marker_size
             pending: true
         }
@@ -96,7 +103,7 @@ MapNodeLayerBase {
 
     ConditionalPart {
         objectName: "cluster_dot"
-        active: Conditions.cluster_dot_shown(node_layer.item.count, node_layer.is_current)
+        active: Conditions.cluster_dot_shown(node_layer.count, node_layer.is_current)
         ClusterDot {
             enabled: false
             z: 4
@@ -121,7 +128,7 @@ MapNodeLayerBase {
         Accessible.role: Accessible.Button
         // Built only while assistive technology reads the window: a re-clustered map would
         // otherwise make a thousand label texts that nobody reads.
-        Accessible.name: AccessibilityState.active ? Texts.node_label(node_layer.item.title, node_layer.item.subtitle) : ""
+        Accessible.name: AccessibilityState.active ? Texts.node_label(node_layer.title, node_layer.subtitle) : ""
         Accessible.onPressAction: node_layer.click()
     }
 }

@@ -5,13 +5,13 @@ import "WorldMapFormulas.js" as Geometry
 // of the map's marks plane.
 Rectangle {
     required property Item map
-    // The route_points row: x and y in world fractions.
-    property var item: ({ x: 0, y: 0 })
+    // The route_points row: the point in world fractions.
+    required property real world_x
+    required property real world_y
 
-    x: Geometry.centred(item.x * map.px_per_world_x,
-                        Geometry.ROUTE_DOT_SIZE)
-    y: Geometry.centred(item.y * map.px_per_world_y,
-                        Geometry.ROUTE_DOT_SIZE)
+    // qmllint: map is the WorldMap, typed Item to keep the files acyclic
+    x: Geometry.centred(world_x * map.px_per_world_x, Geometry.ROUTE_DOT_SIZE) // qmllint disable type
+    y: Geometry.centred(world_y * map.px_per_world_y, Geometry.ROUTE_DOT_SIZE) // qmllint disable type
     width: Geometry.ROUTE_DOT_SIZE
     height: Geometry.ROUTE_DOT_SIZE
     radius: Geometry.ROUTE_DOT_SIZE / 2

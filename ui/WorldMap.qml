@@ -130,9 +130,7 @@ Rectangle {
                 objectName: "route_dots"
                 model: world_map.route_points
                 delegate: RouteDot {
-                    required property var model
                     map: world_map
-                    item: model
                 }
             }
 

@@ -69,8 +69,8 @@ MapNodesModel::MapNodesModel(QObject* parent)
               {"exit_id_high", [](const MapNodeItem& r) { return QVariant(static_cast<int>(exit_id_high(r.exit_id))); }},
               {"exit_id_low", [](const MapNodeItem& r) { return QVariant(static_cast<int>(exit_id_low(r.exit_id))); }},
               {"kind", [](const MapNodeItem& r) { return QVariant(r.kind); }},
-              {"x", [](const MapNodeItem& r) { return QVariant(r.x); }},
-              {"y", [](const MapNodeItem& r) { return QVariant(r.y); }},
+              {"world_x", [](const MapNodeItem& r) { return QVariant(r.x); }},
+              {"world_y", [](const MapNodeItem& r) { return QVariant(r.y); }},
               {"in_service", [](const MapNodeItem& r) { return QVariant(r.in_service); }},
           },
           Delegates::per_row, parent) {}
@@ -78,8 +78,8 @@ MapNodesModel::MapNodesModel(QObject* parent)
 RoutePointsModel::RoutePointsModel(QObject* parent)
     : RecordListModel<MapPointItem>(
           {
-              {"x", [](const MapPointItem& r) { return QVariant(r.x); }},
-              {"y", [](const MapPointItem& r) { return QVariant(r.y); }},
+              {"world_x", [](const MapPointItem& r) { return QVariant(r.x); }},
+              {"world_y", [](const MapPointItem& r) { return QVariant(r.y); }},
           },
           Delegates::per_row, parent) {}
 

@@ -89,6 +89,7 @@ void MapNodeLayers::set_model(QAbstractItemModel* model) {
 void MapNodeLayers::set_delegate(QQmlComponent* delegate) {
     if (delegate == delegate_) return;
     drop_all();
+    roles_taken_.clear();
     delegate_ = delegate;
     rows_changed();
     emit delegate_changed();
@@ -108,11 +109,12 @@ void MapNodeLayers::componentComplete() {
 void MapNodeLayers::read_roles() {
     role_ids_.clear();
     role_names_.clear();
+    roles_taken_.clear();
     if (!model_) return;
     const QHash<int, QByteArray> names = model_->roleNames();
     for (auto it = names.begin(); it != names.end(); ++it) role_ids_.push_back(it.key());
     std::sort(role_ids_.begin(), role_ids_.end());
-    for (const int id : role_ids_) role_names_.push_back(QString::fromUtf8(names.value(id)));
+    for (const int id : role_ids_) role_names_.push_back(names.value(id));
 }
 
 MapNodeLayers::Row MapNodeLayers::read_row(int row) const {
@@ -126,12 +128,26 @@ MapNodeLayers::Row MapNodeLayers::read_row(int row) const {
     return read;
 }
 
-QVariantMap MapNodeLayers::item_of(const Row& row) const {
-    QVariantMap item;
-    for (std::size_t i = 0; i < role_names_.size() && i < row.values.size(); ++i) {
-        item.insert(role_names_[i], row.values[i]);
+// Every layer comes from the one delegate, so the first one asked answers for all.
+const std::vector<bool>& MapNodeLayers::roles_taken_by(const QObject* layer) {
+    if (roles_taken_.size() != role_names_.size()) {
+        roles_taken_.clear();
+        for (const QByteArray& name : role_names_) {
+            roles_taken_.push_back(layer->metaObject()->indexOfProperty(name.constData()) >= 0);
+        }
     }
-    return item;
+    return roles_taken_;
+}
+
+// Only the roles whose values differ are set, so only the bindings that read them run again.
+void MapNodeLayers::give_row(QQuickItem* item, const Row& before, const Row& row) {
+    const std::vector<bool>& taken = roles_taken_by(item);
+    const bool same_roles = before.values.size() == row.values.size();
+    for (std::size_t i = 0; i < taken.size() && i < row.values.size(); ++i) {
+        if (taken[i] && (!same_roles || before.values[i] != row.values[i])) {
+            item->setProperty(role_names_[i].constData(), row.values[i]);
+        }
+    }
 }
 
 void MapNodeLayers::rows_changed() {
@@ -194,10 +210,10 @@ void MapNodeLayers::plan() {
 // A spare takes the row (re-evaluating its bindings) where one is left; else a layer is made.
 void MapNodeLayers::build_one(std::size_t row) {
     if (!spare_.empty()) {
-        QQuickItem* item = spare_.back().item;
+        const Layer spare = std::move(spare_.back());
         spare_.pop_back();
-        item->setProperty("item", item_of(rows_[row]));
-        ready_[row] = item;
+        give_row(spare.item, spare.row, rows_[row]);
+        ready_[row] = spare.item;
         return;
     }
     ready_[row] = make_layer(rows_[row]);
@@ -279,7 +295,12 @@ QQuickItem* MapNodeLayers::make_layer(const Row& row) {
         qmlWarning(this) << "the delegate is not an item";
         return nullptr;
     }
-    delegate_->setInitialProperties(made, {{QStringLiteral("item"), item_of(row)}});
+    QVariantMap roles;
+    const std::vector<bool>& taken = roles_taken_by(made);
+    for (std::size_t i = 0; i < taken.size() && i < row.values.size(); ++i) {
+        if (taken[i]) roles.insert(QString::fromUtf8(role_names_[i]), row.values[i]);
+    }
+    delegate_->setInitialProperties(made, roles);
     QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
     item->setParent(this);
     delegate_->completeCreate();

@@ -34,7 +34,8 @@ class MapNodeLayers : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QAbstractItemModel* model READ model WRITE set_model NOTIFY model_changed)
-    // The layer of one row; it receives the row's roles as one object in its `item` property.
+    // The layer of one row. As a view's delegate, it receives each role it has a property of
+    // that name for (its required properties), and a layer given another row the roles that differ.
     Q_PROPERTY(QQmlComponent* delegate READ delegate WRITE set_delegate NOTIFY delegate_changed)
     // The layers shown.
     Q_PROPERTY(int count READ count NOTIFY count_changed)
@@ -87,7 +88,9 @@ private:
 
     void read_roles();
     Row read_row(int row) const;
-    QVariantMap item_of(const Row& row) const;
+    // Which roles, in the order of the role ids, a layer made from the delegate takes.
+    const std::vector<bool>& roles_taken_by(const QObject* layer);
+    void give_row(QQuickItem* item, const Row& before, const Row& row);
     // Takes the model's rows as the rows to show and plans the layers for them.
     void rows_changed();
     void plan();
@@ -102,7 +105,8 @@ private:
     QPointer<QAbstractItemModel> model_;
     QPointer<QQmlComponent> delegate_;
     std::vector<int> role_ids_;
-    std::vector<QString> role_names_;
+    std::vector<QByteArray> role_names_;
+    std::vector<bool> roles_taken_;
 
     std::vector<Row> rows_;              // the rows to show
     std::vector<Layer> shown_;           // the layers on the plane, in row order

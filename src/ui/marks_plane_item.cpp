@@ -114,8 +114,8 @@ void MarksPlane::read_places() const {
     places_.clear();
     if (!nodes_) return;
     const QHash<int, QByteArray> roles = nodes_->roleNames();
-    const int x_role = roles.key("x", -1);
-    const int y_role = roles.key("y", -1);
+    const int x_role = roles.key("world_x", -1);
+    const int y_role = roles.key("world_y", -1);
     if (x_role < 0 || y_role < 0) return;
     const int rows = nodes_->rowCount();
     places_.reserve(static_cast<std::size_t>(rows));

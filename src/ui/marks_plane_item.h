@@ -34,7 +34,8 @@ class MapNodeLayerBase;
 class MarksPlane : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    // The node model the markers are made from (rows with roles x and y, world fractions).
+    // The node model the markers are made from (rows with roles world_x and world_y, world
+    // fractions).
     // Without one, the touch areas are those of the node layers lying on the plane: the map
     // shows a new set of layers a little after its model changed (MapNodeLayers).
     Q_PROPERTY(QAbstractItemModel* nodes READ nodes WRITE set_nodes NOTIFY nodes_changed)

@@ -106,7 +106,7 @@ protected:
 
     std::vector<Node> nodes() {
         std::vector<Node> out;
-        for (const auto& b : window.all("map_node_layer", "item.exit_id item.title item.subtitle opacity")) {
+        for (const auto& b : window.all("map_node_layer", "exit_id title subtitle opacity")) {
             if (b.values.size() == 4) out.push_back({b.values[0], b.x, b.y, b.values[1], b.values[2], b.values[3] == "1"});
         }
         return out;

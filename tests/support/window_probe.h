@@ -8,7 +8,7 @@
 //   text PATH        the item's text
 //   all NAME PROP... a line for every item named NAME: x y width height visible, then for each
 //                    PROP a tab and its value: a property of the item or a dotted path through
-//                    its values ("item.exit_id", "map.view_x")
+//                    its values ("exit_id", "map.view_x")
 //   chosen           the exit ids that reached MainWindow.choose_exit, in order, one a line
 //   frames           for the first frame drawn of each screen shown, in order: the screen's
 //                    number, a tab and the tunnel title that frame was drawn with

@@ -18,8 +18,8 @@
 namespace ostrel {
 namespace {
 
-// A plane of marks holding the layers of a node model as the map's does, with layers that only
-// keep their row.
+// A plane of marks holding the layers of a node model as the map's does, with layers that take
+// only their exit id and their place.
 constexpr char PLANE[] = R"(
 import QtQuick
 import Ostrel.Ui
@@ -28,9 +28,7 @@ MarksPlane {
     MapNodeLayers {
         objectName: "layers"
         delegate: MapNodeLayerBase {
-            property var item
-            world_x: item ? item.x : 0
-            world_y: item ? item.y : 0
+            required property string exit_id
         }
     }
 })";
@@ -71,7 +69,7 @@ protected:
     std::vector<qint64> shown_ids() const {
         std::vector<qint64> ids;
         for (int i = 0; i < layers->count(); ++i) {
-            ids.push_back(layers->itemAt(i)->property("item").toMap().value("exit_id").toString().toLongLong());
+            ids.push_back(layers->itemAt(i)->property("exit_id").toString().toLongLong());
         }
         return ids;
     }
@@ -173,6 +171,24 @@ TEST_F(MapNodeLayersTest, AChangeWhileBuildingAimsAtTheLatestRows) {
     finish_building();
     EXPECT_EQ(shown_ids(), (std::vector<qint64>{500, 501, 502}));
     EXPECT_EQ(on_plane().size(), 3u);
+}
+
+// Layers left over by a change take the rows of a later one: each is given the roles that
+// differ from its last row's, and ends with the new row's values all the same.
+TEST_F(MapNodeLayersTest, LeftOverLayersTakeTheRowsOfALaterChange) {
+    model.set_rows(nodes(1, 200));
+    finish_building();
+    const std::set<QQuickItem*> first = on_plane();
+    model.set_rows(nodes(1000, 200));
+    finish_building();
+    auto latest = nodes(2000, 200);
+    latest[7].x = 0.875f;
+    model.set_rows(latest);
+    finish_building();
+    EXPECT_EQ(on_plane(), first) << "the layers of the first rows, given the latest ones";
+    EXPECT_EQ(shown_ids(), ids_of(latest));
+    EXPECT_EQ(layers->itemAt(7)->position(), QPointF(875, 500));
+    EXPECT_EQ(layers->itemAt(100)->position(), QPointF(500, 500));
 }
 
 }  // namespace

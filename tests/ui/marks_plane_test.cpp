@@ -12,10 +12,10 @@ namespace {
 constexpr int X_ROLE = Qt::UserRole + 1;
 constexpr int Y_ROLE = Qt::UserRole + 2;
 
-// A node model as the map's: rows with x and y in world fractions.
+// A node model as the map's: rows with world_x and world_y in world fractions.
 class Nodes : public QStandardItemModel {
 public:
-    Nodes() { setItemRoleNames({{X_ROLE, "x"}, {Y_ROLE, "y"}}); }
+    Nodes() { setItemRoleNames({{X_ROLE, "world_x"}, {Y_ROLE, "world_y"}}); }
     void add(double x, double y) { appendRow(row(x, y)); }
     void move_to(int at, double x, double y) {
         item(at)->setData(x, X_ROLE);
