@@ -39,15 +39,15 @@ using ostrel::wg::Engine;
 using ostrel::wg::EngineOutput;
 using Kind = EngineOutput::Kind;
 
-constexpr std::size_t kPacketSize = 1420;
-constexpr std::size_t kBufferSize = 1600;
-constexpr std::size_t kBatch = 2048;
+constexpr std::size_t PACKET_SIZE = 1420;
+constexpr std::size_t BUFFER_SIZE = 1600;
+constexpr std::size_t BATCH = 2048;
 
 std::vector<std::uint8_t> ipv4_packet() {
-    std::vector<std::uint8_t> p(kPacketSize, 0x5a);
+    std::vector<std::uint8_t> p(PACKET_SIZE, 0x5a);
     p[0] = 0x45;
-    p[2] = kPacketSize >> 8;
-    p[3] = kPacketSize & 0xff;
+    p[2] = PACKET_SIZE >> 8;
+    p[3] = PACKET_SIZE & 0xff;
     return p;
 }
 
@@ -62,7 +62,7 @@ struct Pair {
         crypto_scalarmult_curve25519_base(cb.peer_public.data(), ca.static_private.data());
         a = Engine::create(ca);
         b = Engine::create(cb);
-        std::vector<std::uint8_t> x(kBufferSize), y(kBufferSize);
+        std::vector<std::uint8_t> x(BUFFER_SIZE), y(BUFFER_SIZE);
         const auto packet = ipv4_packet();
         const EngineOutput init = a->encapsulate(packet, x);
         const EngineOutput reply = b->decapsulate(std::nullopt, init.data, y);
@@ -72,32 +72,33 @@ struct Pair {
 };
 
 void raw_encrypt(benchmark::State& state) {
-    std::vector<std::uint8_t> buffer(kBufferSize, 0x5a);
+    std::vector<std::uint8_t> buffer(BUFFER_SIZE, 0x5a);
     std::uint8_t key[32] = {1}, nonce[12] = {};
     std::uint64_t counter = 0;
     for (auto _ : state) {
         std::memcpy(nonce + 4, &counter, 8);
         ++counter;
-        crypto_aead_chacha20poly1305_ietf_encrypt_detached(buffer.data(), buffer.data() + kPacketSize, nullptr,
-                                                           buffer.data(), kPacketSize, nullptr, 0, nullptr, nonce, key);
+        crypto_aead_chacha20poly1305_ietf_encrypt_detached(buffer.data(), buffer.data() + PACKET_SIZE, nullptr,
+                                                           buffer.data(), PACKET_SIZE, nullptr, 0, nullptr, nonce, key);
         benchmark::DoNotOptimize(buffer.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPacketSize));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * PACKET_SIZE));
 }
 
 void raw_decrypt(benchmark::State& state) {
-    std::vector<std::uint8_t> sealed(kBufferSize, 0x5a), out(kBufferSize);
+    std::vector<std::uint8_t> sealed(BUFFER_SIZE, 0x5a), out(BUFFER_SIZE);
     std::uint8_t key[32] = {1}, nonce[12] = {};
-    crypto_aead_chacha20poly1305_ietf_encrypt_detached(sealed.data(), sealed.data() + kPacketSize, nullptr,
-                                                       sealed.data(), kPacketSize, nullptr, 0, nullptr, nonce, key);
+    crypto_aead_chacha20poly1305_ietf_encrypt_detached(sealed.data(), sealed.data() + PACKET_SIZE, nullptr,
+                                                       sealed.data(), PACKET_SIZE, nullptr, 0, nullptr, nonce, key);
     for (auto _ : state) {
-        if (crypto_aead_chacha20poly1305_ietf_decrypt_detached(out.data(), nullptr, sealed.data(), kPacketSize,
-                                                               sealed.data() + kPacketSize, nullptr, 0, nonce, key) != 0) {
+        if (crypto_aead_chacha20poly1305_ietf_decrypt_detached(out.data(), nullptr, sealed.data(), PACKET_SIZE,
+                                                               sealed.data() + PACKET_SIZE, nullptr, 0, nonce,
+                                                               key) != 0) {
             state.SkipWithError("decrypt failed");
         }
         benchmark::DoNotOptimize(out.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPacketSize));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * PACKET_SIZE));
 }
 
 void count_allocations(benchmark::State& state, std::uint64_t before, std::uint64_t packets) {
@@ -108,7 +109,7 @@ void count_allocations(benchmark::State& state, std::uint64_t before, std::uint6
 void encapsulate(benchmark::State& state) {
     Pair pair;
     const auto packet = ipv4_packet();
-    std::vector<std::uint8_t> out(kBufferSize);
+    std::vector<std::uint8_t> out(BUFFER_SIZE);
     const std::uint64_t before = allocations.load();
     for (auto _ : state) {
         const EngineOutput o = pair.a->encapsulate(packet, out);
@@ -116,7 +117,7 @@ void encapsulate(benchmark::State& state) {
         benchmark::DoNotOptimize(o.data.data());
     }
     count_allocations(state, before, state.iterations());
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPacketSize));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * PACKET_SIZE));
 }
 
 // Every datagram is accepted once only, so each batch is sealed afresh with the timers paused:
@@ -124,23 +125,23 @@ void encapsulate(benchmark::State& state) {
 void decapsulate(benchmark::State& state) {
     Pair pair;
     const auto packet = ipv4_packet();
-    std::vector<std::vector<std::uint8_t>> batch(kBatch, std::vector<std::uint8_t>(kBufferSize));
-    std::vector<std::size_t> lengths(kBatch);
-    std::vector<std::uint8_t> out(kBufferSize);
+    std::vector<std::vector<std::uint8_t>> batch(BATCH, std::vector<std::uint8_t>(BUFFER_SIZE));
+    std::vector<std::size_t> lengths(BATCH);
+    std::vector<std::uint8_t> out(BUFFER_SIZE);
     const std::uint64_t before = allocations.load();
     for (auto _ : state) {
         state.PauseTiming();
-        for (std::size_t i = 0; i < kBatch; ++i) lengths[i] = pair.a->encapsulate(packet, batch[i]).data.size();
+        for (std::size_t i = 0; i < BATCH; ++i) lengths[i] = pair.a->encapsulate(packet, batch[i]).data.size();
         state.ResumeTiming();
-        for (std::size_t i = 0; i < kBatch; ++i) {
+        for (std::size_t i = 0; i < BATCH; ++i) {
             const EngineOutput o =
                 pair.b->decapsulate(std::nullopt, std::span(batch[i]).first(lengths[i]), out);
             if (o.kind != Kind::WriteToTunnelV4) state.SkipWithError("decapsulate failed");
             benchmark::DoNotOptimize(o.data.data());
         }
     }
-    count_allocations(state, before, 2 * state.iterations() * kBatch);  // each sealed, then opened
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBatch * kPacketSize));
+    count_allocations(state, before, 2 * state.iterations() * BATCH);  // each sealed, then opened
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * BATCH * PACKET_SIZE));
 }
 
 BENCHMARK(raw_encrypt);

@@ -27,9 +27,9 @@ namespace {
 using ostrel::wg::Engine;
 using ostrel::wg::EngineOutput;
 
-constexpr std::size_t kBufferSize = 1600;
+constexpr std::size_t BUFFER_SIZE = 1600;
 
-constexpr int kInputsPerPair = 1000;
+constexpr int INPUTS_PER_PAIR = 1000;
 std::chrono::nanoseconds now = std::chrono::seconds(1000);
 
 ostrel::wg::EngineEnvironment fuzz_environment(std::uint64_t seed) {
@@ -48,7 +48,7 @@ ostrel::wg::EngineEnvironment fuzz_environment(std::uint64_t seed) {
 struct Fixture {
     std::unique_ptr<Engine> sender, receiver;
     std::vector<std::uint8_t> initiation, response;
-    std::array<std::uint8_t, kBufferSize> out{};
+    std::array<std::uint8_t, BUFFER_SIZE> out{};
     ostrel::wg::Key receiver_public{};
 
     Fixture() {
@@ -61,7 +61,7 @@ struct Fixture {
         receiver_public = a.peer_public;
         sender = Engine::create(a, fuzz_environment(1));
         receiver = Engine::create(b, fuzz_environment(2));
-        std::array<std::uint8_t, kBufferSize> x{}, y{};
+        std::array<std::uint8_t, BUFFER_SIZE> x{}, y{};
         std::vector<std::uint8_t> packet(40, 0);
         packet[0] = 0x45;
         packet[3] = 40;
@@ -81,12 +81,12 @@ struct Fixture {
     // MAC1 as the sender computes it, so the receiver takes the message to its handshake.
     void stamp_mac1(std::vector<std::uint8_t>& message) {
         namespace wg = ostrel::wg;
-        const std::size_t mac1 = message[0] == wg::kHandshakeInitiation ? wg::initiation::kMac1 : wg::response::kMac1;
+        const std::size_t mac1 = message[0] == wg::HANDSHAKE_INITIATION ? wg::initiation::MAC1 : wg::response::MAC1;
         wg::CookieStamper(receiver_public).stamp(message, mac1, now);
     }
 
     std::vector<std::uint8_t> seal(std::span<const std::uint8_t> packet) {
-        std::array<std::uint8_t, kBufferSize> sealed{};
+        std::array<std::uint8_t, BUFFER_SIZE> sealed{};
         const EngineOutput o = sender->encapsulate(packet, sealed);
         if (o.kind != EngineOutput::Kind::WriteToNetwork) return {};
         return {o.data.begin(), o.data.end()};
@@ -98,7 +98,7 @@ struct Fixture {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static std::unique_ptr<Fixture> pair;
     static int inputs = 0;
-    if (inputs++ % kInputsPerPair == 0) pair = std::make_unique<Fixture>();
+    if (inputs++ % INPUTS_PER_PAIR == 0) pair = std::make_unique<Fixture>();
     now += std::chrono::milliseconds(100);
     Fixture& fixture = *pair;
     if (size == 0) return 0;
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (rest.empty()) break;
             std::vector<std::uint8_t> message = rest[0] % 2 == 0 ? fixture.initiation : fixture.response;
             for (std::size_t i = 1; i + 1 < rest.size(); i += 2) message[rest[i] % message.size()] = rest[i + 1];
-            message[0] = rest[0] % 2 == 0 ? ostrel::wg::kHandshakeInitiation : ostrel::wg::kHandshakeResponse;
+            message[0] = rest[0] % 2 == 0 ? ostrel::wg::HANDSHAKE_INITIATION : ostrel::wg::HANDSHAKE_RESPONSE;
             fixture.stamp_mac1(message);
             fixture.deliver(message);
             break;

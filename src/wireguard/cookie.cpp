@@ -15,20 +15,20 @@ Key labelled_key(std::string_view label, const Key& public_key) { return hash({t
 }  // namespace
 
 CookieStamper::CookieStamper(const Key& peer_public)
-    : mac1_key_(labelled_key(kLabelMac1, peer_public)), cookie_key_(labelled_key(kLabelCookie, peer_public)) {}
+    : mac1_key_(labelled_key(LABEL_MAC1, peer_public)), cookie_key_(labelled_key(LABEL_COOKIE, peer_public)) {}
 
 CookieStamper::~CookieStamper() { wipe(cookie_); }
 
 void CookieStamper::stamp(std::span<std::uint8_t> msg, std::size_t mac1_offset, std::chrono::nanoseconds now) {
     last_mac1_ = mac(mac1_key_, msg.first(mac1_offset));
-    std::memcpy(&msg[mac1_offset], last_mac1_.data(), kMacSize);
+    std::memcpy(&msg[mac1_offset], last_mac1_.data(), MAC_SIZE);
     sent_mac1_ = true;
-    const std::size_t mac2_offset = mac1_offset + kMacSize;
-    if (cookie_received_ && now - *cookie_received_ < kCookieLifetime) {
+    const std::size_t mac2_offset = mac1_offset + MAC_SIZE;
+    if (cookie_received_ && now - *cookie_received_ < COOKIE_LIFETIME) {
         const Mac mac2 = mac(cookie_, msg.first(mac2_offset));
-        std::memcpy(&msg[mac2_offset], mac2.data(), kMacSize);
+        std::memcpy(&msg[mac2_offset], mac2.data(), MAC_SIZE);
     } else {
-        std::memset(&msg[mac2_offset], 0, kMacSize);
+        std::memset(&msg[mac2_offset], 0, MAC_SIZE);
     }
 }
 
@@ -44,42 +44,42 @@ bool CookieStamper::read_reply(std::span<const std::uint8_t> nonce, std::span<co
 }
 
 CookieChecker::CookieChecker(const Key& own_public, RandomBytes random)
-    : mac1_key_(labelled_key(kLabelMac1, own_public)),
-      cookie_key_(labelled_key(kLabelCookie, own_public)),
+    : mac1_key_(labelled_key(LABEL_MAC1, own_public)),
+      cookie_key_(labelled_key(LABEL_COOKIE, own_public)),
       random_(std::move(random)) {}
 
 CookieChecker::~CookieChecker() { wipe(secret_); }
 
 bool CookieChecker::mac1_valid(std::span<const std::uint8_t> msg, std::size_t mac1_offset) const {
     const Mac expected = mac(mac1_key_, msg.first(mac1_offset));
-    return equal_ct(expected, msg.subspan(mac1_offset, kMacSize));
+    return equal_ct(expected, msg.subspan(mac1_offset, MAC_SIZE));
 }
 
 bool CookieChecker::mac2_valid(std::span<const std::uint8_t> msg, std::size_t mac1_offset,
                                std::span<const std::uint8_t> source, std::chrono::nanoseconds now) {
-    const std::size_t mac2_offset = mac1_offset + kMacSize;
+    const std::size_t mac2_offset = mac1_offset + MAC_SIZE;
     Mac cookie = cookie_for(source, now);
     const Mac expected = mac(cookie, msg.first(mac2_offset));
     wipe(cookie);
-    return equal_ct(expected, msg.subspan(mac2_offset, kMacSize));
+    return equal_ct(expected, msg.subspan(mac2_offset, MAC_SIZE));
 }
 
 void CookieChecker::write_reply(std::span<const std::uint8_t> msg, std::size_t mac1_offset,
                                 std::span<const std::uint8_t> source, std::chrono::nanoseconds now,
                                 std::span<std::uint8_t> out) {
-    out[0] = kCookieReply;
+    out[0] = COOKIE_REPLY;
     out[1] = out[2] = out[3] = 0;
-    std::memcpy(&out[cookie_reply::kReceiver], &msg[4], 4);
-    const auto nonce = out.subspan(cookie_reply::kNonce, kXNonceSize);
+    std::memcpy(&out[cookie_reply::RECEIVER], &msg[4], 4);
+    const auto nonce = out.subspan(cookie_reply::NONCE, XNONCE_SIZE);
     random_(nonce);
     Mac cookie = cookie_for(source, now);
-    xaead_encrypt(cookie_key_, nonce, cookie, msg.subspan(mac1_offset, kMacSize),
-                  out.subspan(cookie_reply::kCookie, kMacSize + kTagSize));
+    xaead_encrypt(cookie_key_, nonce, cookie, msg.subspan(mac1_offset, MAC_SIZE),
+                  out.subspan(cookie_reply::COOKIE, MAC_SIZE + TAG_SIZE));
     wipe(cookie);
 }
 
 Mac CookieChecker::cookie_for(std::span<const std::uint8_t> source, std::chrono::nanoseconds now) {
-    if (!secret_made_ || now - *secret_made_ >= kCookieSecretLifetime) {
+    if (!secret_made_ || now - *secret_made_ >= COOKIE_SECRET_LIFETIME) {
         random_(secret_);
         secret_made_ = now;
     }

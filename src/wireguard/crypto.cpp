@@ -8,7 +8,7 @@
 namespace ostrel::wg {
 namespace {
 
-constexpr std::size_t kBlockSize = 64;
+constexpr std::size_t HMAC_BLOCK_SIZE = 64;
 
 void update(blake2s_state& state, std::initializer_list<Bytes> parts) {
     for (Bytes part : parts) blake2s_update(&state, part.data(), part.size());
@@ -24,7 +24,7 @@ std::array<std::uint8_t, 12> nonce_of(std::uint64_t counter) {
 
 Key hash(std::initializer_list<Bytes> parts) {
     blake2s_state state;
-    blake2s_init(&state, kKeySize);
+    blake2s_init(&state, KEY_SIZE);
     update(state, parts);
     Key out;
     blake2s_final(&state, out.data(), out.size());
@@ -33,7 +33,7 @@ Key hash(std::initializer_list<Bytes> parts) {
 
 Mac mac(Bytes key, Bytes input) {
     blake2s_state state;
-    blake2s_init_key(&state, kMacSize, key.data(), key.size());
+    blake2s_init_key(&state, MAC_SIZE, key.data(), key.size());
     blake2s_update(&state, input.data(), input.size());
     Mac out;
     blake2s_final(&state, out.data(), out.size());
@@ -42,17 +42,19 @@ Mac mac(Bytes key, Bytes input) {
 }
 
 Key hmac(const Key& key, std::initializer_list<Bytes> parts) {
-    std::array<std::uint8_t, kBlockSize> pad{};
-    for (std::size_t i = 0; i < kBlockSize; ++i) pad[i] = static_cast<std::uint8_t>((i < key.size() ? key[i] : 0) ^ 0x36);
+    std::array<std::uint8_t, HMAC_BLOCK_SIZE> pad{};
+    for (std::size_t i = 0; i < HMAC_BLOCK_SIZE; ++i)
+        pad[i] = static_cast<std::uint8_t>((i < key.size() ? key[i] : 0) ^ 0x36);
     blake2s_state state;
-    blake2s_init(&state, kKeySize);
+    blake2s_init(&state, KEY_SIZE);
     blake2s_update(&state, pad.data(), pad.size());
     update(state, parts);
     Key inner;
     blake2s_final(&state, inner.data(), inner.size());
 
-    for (std::size_t i = 0; i < kBlockSize; ++i) pad[i] = static_cast<std::uint8_t>((i < key.size() ? key[i] : 0) ^ 0x5c);
-    blake2s_init(&state, kKeySize);
+    for (std::size_t i = 0; i < HMAC_BLOCK_SIZE; ++i)
+        pad[i] = static_cast<std::uint8_t>((i < key.size() ? key[i] : 0) ^ 0x5c);
+    blake2s_init(&state, KEY_SIZE);
     blake2s_update(&state, pad.data(), pad.size());
     blake2s_update(&state, inner.data(), inner.size());
     Key out;
@@ -99,8 +101,8 @@ void aead_encrypt(const Key& key, std::uint64_t counter, Bytes plaintext, Bytes 
 }
 
 bool aead_decrypt(const Key& key, std::uint64_t counter, Bytes ciphertext, Bytes ad, std::span<std::uint8_t> out) {
-    if (ciphertext.size() < kTagSize) return false;
-    const std::size_t length = ciphertext.size() - kTagSize;
+    if (ciphertext.size() < TAG_SIZE) return false;
+    const std::size_t length = ciphertext.size() - TAG_SIZE;
     const auto nonce = nonce_of(counter);
     return crypto_aead_chacha20poly1305_ietf_decrypt_detached(out.data(), nullptr, ciphertext.data(), length,
                                                               ciphertext.data() + length, ad.data(), ad.size(),
@@ -114,8 +116,8 @@ void xaead_encrypt(const Key& key, Bytes nonce, Bytes plaintext, Bytes ad, std::
 }
 
 bool xaead_decrypt(const Key& key, Bytes nonce, Bytes ciphertext, Bytes ad, std::span<std::uint8_t> out) {
-    if (ciphertext.size() < kTagSize || nonce.size() != kXNonceSize) return false;
-    const std::size_t length = ciphertext.size() - kTagSize;
+    if (ciphertext.size() < TAG_SIZE || nonce.size() != XNONCE_SIZE) return false;
+    const std::size_t length = ciphertext.size() - TAG_SIZE;
     return crypto_aead_xchacha20poly1305_ietf_decrypt_detached(out.data(), nullptr, ciphertext.data(), length,
                                                                ciphertext.data() + length, ad.data(), ad.size(),
                                                                nonce.data(), key.data()) == 0;

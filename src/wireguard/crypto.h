@@ -12,13 +12,13 @@
 
 namespace ostrel::wg {
 
-inline constexpr std::size_t kKeySize = 32;
-inline constexpr std::size_t kMacSize = 16;
-inline constexpr std::size_t kTagSize = 16;
-inline constexpr std::size_t kXNonceSize = 24;
+inline constexpr std::size_t KEY_SIZE = 32;
+inline constexpr std::size_t MAC_SIZE = 16;
+inline constexpr std::size_t TAG_SIZE = 16;
+inline constexpr std::size_t XNONCE_SIZE = 24;
 
 using Bytes = std::span<const std::uint8_t>;
-using Mac = std::array<std::uint8_t, kMacSize>;
+using Mac = std::array<std::uint8_t, MAC_SIZE>;
 
 // HASH(a || b || ...), 32 bytes.
 Key hash(std::initializer_list<Bytes> parts);

@@ -10,12 +10,12 @@ void run_crypto_job(CryptoJob& job, std::span<const std::uint8_t> datagram, std:
     switch (job.kind) {
         case CryptoJob::Kind::None: return;
         case CryptoJob::Kind::Seal:
-            aead_encrypt(job.key, job.counter, out.subspan(transport::kPacket, job.length), {},
-                         out.subspan(transport::kPacket, job.length + kTagSize));
+            aead_encrypt(job.key, job.counter, out.subspan(transport::PACKET, job.length), {},
+                         out.subspan(transport::PACKET, job.length + TAG_SIZE));
             break;
         case CryptoJob::Kind::Open:
-            job.authentic = aead_decrypt(job.key, job.counter, datagram.subspan(transport::kPacket, job.length), {},
-                                         out.first(job.length - kTagSize));
+            job.authentic = aead_decrypt(job.key, job.counter, datagram.subspan(transport::PACKET, job.length), {},
+                                         out.first(job.length - TAG_SIZE));
             break;
     }
     wipe(job.key);

@@ -74,8 +74,8 @@ Identity Identity::make(const EngineConfig& config) {
     id.peer_public = config.peer_public;
     if (config.preshared_key) id.preshared = *config.preshared_key;
     id.static_static_valid = dh(id.static_private, id.peer_public, id.static_static);
-    id.chaining_start = hash({text(kConstruction)});
-    const Key start_hash = hash({id.chaining_start, text(kIdentifier)});
+    id.chaining_start = hash({text(CONSTRUCTION)});
+    const Key start_hash = hash({id.chaining_start, text(IDENTIFIER)});
     id.hash_as_initiator = hash({start_hash, id.peer_public});
     id.hash_as_responder = hash({start_hash, id.static_public});
     return id;
@@ -104,7 +104,7 @@ void SessionKeys::wipe_all() {
 }
 
 Status<EngineError> write_initiation(const Identity& id, const Key& ephemeral_private, const Timestamp& now,
-                                     std::uint32_t sender, std::span<std::uint8_t, initiation::kSize> msg,
+                                     std::uint32_t sender, std::span<std::uint8_t, initiation::SIZE> msg,
                                      InitiatorState& state) {
     if (!id.static_static_valid) return fail(EngineError::WrongKey);
     state.wipe_all();
@@ -113,21 +113,21 @@ Status<EngineError> write_initiation(const Identity& id, const Key& ephemeral_pr
     state.chaining = id.chaining_start;
     state.hash = id.hash_as_initiator;
 
-    write_header(msg.data(), kHandshakeInitiation);
-    put_u32(&msg[initiation::kSender], sender);
+    write_header(msg.data(), HANDSHAKE_INITIATION);
+    put_u32(&msg[initiation::SENDER], sender);
     const Key ephemeral_public = public_key_of(ephemeral_private);
-    std::memcpy(&msg[initiation::kEphemeral], ephemeral_public.data(), kKeySize);
+    std::memcpy(&msg[initiation::EPHEMERAL], ephemeral_public.data(), KEY_SIZE);
     mix_key(state.chaining, ephemeral_public);
     mix_hash(state.hash, ephemeral_public);
 
     Key key;
     if (!mix_dh(state.chaining, key, ephemeral_private, id.peer_public)) return fail(EngineError::WrongKey);
-    const auto sealed_static = msg.subspan(initiation::kStatic, kKeySize + kTagSize);
+    const auto sealed_static = msg.subspan(initiation::STATIC, KEY_SIZE + TAG_SIZE);
     aead_encrypt(key, 0, id.static_public, state.hash, sealed_static);
     mix_hash(state.hash, sealed_static);
 
     mix_key(state.chaining, key, id.static_static);
-    const auto sealed_time = msg.subspan(initiation::kTimestamp, kTai64nSize + kTagSize);
+    const auto sealed_time = msg.subspan(initiation::TIMESTAMP, TAI64N_SIZE + TAG_SIZE);
     aead_encrypt(key, 0, now, state.hash, sealed_time);
     mix_hash(state.hash, sealed_time);
     wipe(key);
@@ -135,11 +135,11 @@ Status<EngineError> write_initiation(const Identity& id, const Key& ephemeral_pr
 }
 
 Result<ReceivedInitiation, EngineError> read_initiation(const Identity& id,
-                                                        std::span<const std::uint8_t, initiation::kSize> msg) {
+                                                        std::span<const std::uint8_t, initiation::SIZE> msg) {
     if (!id.static_static_valid) return fail(EngineError::WrongKey);
     ReceivedInitiation in;
-    in.remote_index = get_u32(&msg[initiation::kSender]);
-    std::memcpy(in.remote_ephemeral.data(), &msg[initiation::kEphemeral], kKeySize);
+    in.remote_index = get_u32(&msg[initiation::SENDER]);
+    std::memcpy(in.remote_ephemeral.data(), &msg[initiation::EPHEMERAL], KEY_SIZE);
     in.chaining = id.chaining_start;
     in.hash = id.hash_as_responder;
     mix_key(in.chaining, in.remote_ephemeral);
@@ -147,7 +147,7 @@ Result<ReceivedInitiation, EngineError> read_initiation(const Identity& id,
 
     Key key;
     if (!mix_dh(in.chaining, key, id.static_private, in.remote_ephemeral)) return fail(EngineError::WrongKey);
-    const auto sealed_static = msg.subspan(initiation::kStatic, kKeySize + kTagSize);
+    const auto sealed_static = msg.subspan(initiation::STATIC, KEY_SIZE + TAG_SIZE);
     Key peer_static;
     if (!aead_decrypt(key, 0, sealed_static, in.hash, peer_static)) {
         wipe(key);
@@ -161,7 +161,7 @@ Result<ReceivedInitiation, EngineError> read_initiation(const Identity& id,
     mix_hash(in.hash, sealed_static);
 
     mix_key(in.chaining, key, id.static_static);
-    const auto sealed_time = msg.subspan(initiation::kTimestamp, kTai64nSize + kTagSize);
+    const auto sealed_time = msg.subspan(initiation::TIMESTAMP, TAI64N_SIZE + TAG_SIZE);
     const bool opened = aead_decrypt(key, 0, sealed_time, in.hash, in.timestamp);
     wipe(key);
     if (!opened) return fail(EngineError::InvalidAeadTag);
@@ -170,15 +170,15 @@ Result<ReceivedInitiation, EngineError> read_initiation(const Identity& id,
 }
 
 Status<EngineError> write_response(const Identity& id, ReceivedInitiation& received, const Key& ephemeral_private,
-                                   std::uint32_t sender, std::span<std::uint8_t, response::kSize> msg,
+                                   std::uint32_t sender, std::span<std::uint8_t, response::SIZE> msg,
                                    SessionKeys& keys) {
     Key& chaining = received.chaining;
     Key& hash_value = received.hash;
-    write_header(msg.data(), kHandshakeResponse);
-    put_u32(&msg[response::kSender], sender);
-    put_u32(&msg[response::kReceiver], received.remote_index);
+    write_header(msg.data(), HANDSHAKE_RESPONSE);
+    put_u32(&msg[response::SENDER], sender);
+    put_u32(&msg[response::RECEIVER], received.remote_index);
     const Key ephemeral_public = public_key_of(ephemeral_private);
-    std::memcpy(&msg[response::kEphemeral], ephemeral_public.data(), kKeySize);
+    std::memcpy(&msg[response::EPHEMERAL], ephemeral_public.data(), KEY_SIZE);
     mix_key(chaining, ephemeral_public);
     mix_hash(hash_value, ephemeral_public);
 
@@ -191,7 +191,7 @@ Status<EngineError> write_response(const Identity& id, ReceivedInitiation& recei
     wipe(shared);
 
     mix_preshared(chaining, hash_value, key, id.preshared);
-    const auto sealed_empty = msg.subspan(response::kEmpty, kTagSize);
+    const auto sealed_empty = msg.subspan(response::SEALED_EMPTY, TAG_SIZE);
     aead_encrypt(key, 0, {}, hash_value, sealed_empty);
     mix_hash(hash_value, sealed_empty);
     wipe(key);
@@ -203,11 +203,11 @@ Status<EngineError> write_response(const Identity& id, ReceivedInitiation& recei
 }
 
 Result<SessionKeys, EngineError> read_response(const Identity& id, const InitiatorState& state,
-                                               std::span<const std::uint8_t, response::kSize> msg) {
+                                               std::span<const std::uint8_t, response::SIZE> msg) {
     Key chaining = state.chaining;
     Key hash_value = state.hash;
     Key remote_ephemeral;
-    std::memcpy(remote_ephemeral.data(), &msg[response::kEphemeral], kKeySize);
+    std::memcpy(remote_ephemeral.data(), &msg[response::EPHEMERAL], KEY_SIZE);
     mix_key(chaining, remote_ephemeral);
     mix_hash(hash_value, remote_ephemeral);
 
@@ -224,7 +224,7 @@ Result<SessionKeys, EngineError> read_response(const Identity& id, const Initiat
 
     Key key;
     mix_preshared(chaining, hash_value, key, id.preshared);
-    const auto sealed_empty = msg.subspan(response::kEmpty, kTagSize);
+    const auto sealed_empty = msg.subspan(response::SEALED_EMPTY, TAG_SIZE);
     const bool opened = aead_decrypt(key, 0, sealed_empty, hash_value, {});
     wipe(key);
     if (!opened) {
@@ -234,7 +234,7 @@ Result<SessionKeys, EngineError> read_response(const Identity& id, const Initiat
 
     SessionKeys keys;
     derive_transport(chaining, keys.send, keys.receive);
-    keys.remote_index = get_u32(&msg[response::kSender]);
+    keys.remote_index = get_u32(&msg[response::SENDER]);
     wipe(chaining);
     return keys;
 }

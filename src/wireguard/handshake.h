@@ -13,7 +13,7 @@
 
 namespace ostrel::wg {
 
-using Timestamp = std::array<std::uint8_t, kTai64nSize>;
+using Timestamp = std::array<std::uint8_t, TAI64N_SIZE>;
 
 // TAI64N of a wall-clock time since the Unix epoch.
 Timestamp tai64n(std::chrono::nanoseconds since_epoch);
@@ -63,18 +63,18 @@ struct SessionKeys {
 
 // Fills msg[0, mac1) of an initiation; `ephemeral_private` is used and kept in `state`.
 Status<EngineError> write_initiation(const Identity& id, const Key& ephemeral_private, const Timestamp& now,
-                                     std::uint32_t sender, std::span<std::uint8_t, initiation::kSize> msg,
+                                     std::uint32_t sender, std::span<std::uint8_t, initiation::SIZE> msg,
                                      InitiatorState& state);
 // Reads an initiation whose length, type and MACs were checked.
 Result<ReceivedInitiation, EngineError> read_initiation(const Identity& id,
-                                                        std::span<const std::uint8_t, initiation::kSize> msg);
+                                                        std::span<const std::uint8_t, initiation::SIZE> msg);
 // Fills msg[0, mac1) of the response and derives the responder's keys.
 Status<EngineError> write_response(const Identity& id, ReceivedInitiation& received, const Key& ephemeral_private,
-                                   std::uint32_t sender, std::span<std::uint8_t, response::kSize> msg,
+                                   std::uint32_t sender, std::span<std::uint8_t, response::SIZE> msg,
                                    SessionKeys& keys);
 // Reads a response to `state` and derives the initiator's keys.
 Result<SessionKeys, EngineError> read_response(const Identity& id, const InitiatorState& state,
-                                               std::span<const std::uint8_t, response::kSize> msg);
+                                               std::span<const std::uint8_t, response::SIZE> msg);
 
 // Little-endian 32-bit fields of the messages.
 inline void put_u32(std::uint8_t* at, std::uint32_t v) {

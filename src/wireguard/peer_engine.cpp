@@ -28,7 +28,7 @@ void put_u64(std::uint8_t* at, std::uint64_t v) {
     for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-std::size_t padded(std::size_t length) { return (length + kPaddingMultiple - 1) / kPaddingMultiple * kPaddingMultiple; }
+std::size_t padded(std::size_t length) { return (length + PADDING_MULTIPLE - 1) / PADDING_MULTIPLE * PADDING_MULTIPLE; }
 
 // The inner packet of a transport message: its real length and source, or an error.
 EngineOutput tunnel_packet(std::span<const std::uint8_t> plaintext) {
@@ -75,7 +75,7 @@ PeerEngine::PeerEngine(const EngineConfig& config, EngineEnvironment environment
       identity_(Identity::make(config)),
       stamper_(identity_.peer_public),
       checker_(identity_.static_public, env_.random_bytes),
-      queue_(kQueueCapacity, kQueueSlotSize) {
+      queue_(QUEUE_CAPACITY, QUEUE_SLOT_SIZE) {
     if (config.persistent_keepalive_seconds && *config.persistent_keepalive_seconds > 0) {
         persistent_keepalive_ = std::chrono::seconds(*config.persistent_keepalive_seconds);
     }
@@ -98,10 +98,10 @@ EngineOutput PeerEngine::encapsulate_deferred(std::span<const std::uint8_t> pack
                                               CryptoJob& job) {
     job.kind = CryptoJob::Kind::None;
     if (packet.empty()) return done();
-    if (out.size() < transport::kMinSize + padded(packet.size())) return error(EngineError::DestinationBufferTooSmall);
+    if (out.size() < transport::MIN_SIZE + padded(packet.size())) return error(EngineError::DestinationBufferTooSmall);
     const Time now = env_.monotonic_now();
     if (current_.can_send(now)) {
-        std::memcpy(&out[transport::kPacket], packet.data(), packet.size());
+        std::memcpy(&out[transport::PACKET], packet.data(), packet.size());
         return lay_out(current_, packet.size(), out, now, job);
     }
     queue_.push(packet);
@@ -127,17 +127,17 @@ EngineOutput PeerEngine::decapsulate_deferred(std::optional<std::span<const std:
     if (datagram[1] != 0 || datagram[2] != 0 || datagram[3] != 0) return error(EngineError::InvalidPacket);
     const In from = source.value_or(In{});
     switch (datagram[0]) {
-        case kHandshakeInitiation:
-            if (datagram.size() != initiation::kSize) return error(EngineError::IncorrectPacketLength);
+        case HANDSHAKE_INITIATION:
+            if (datagram.size() != initiation::SIZE) return error(EngineError::IncorrectPacketLength);
             return on_initiation(from, datagram, out, now);
-        case kHandshakeResponse:
-            if (datagram.size() != response::kSize) return error(EngineError::IncorrectPacketLength);
+        case HANDSHAKE_RESPONSE:
+            if (datagram.size() != response::SIZE) return error(EngineError::IncorrectPacketLength);
             return on_response(from, datagram, out, now);
-        case kCookieReply:
-            if (datagram.size() != cookie_reply::kSize) return error(EngineError::IncorrectPacketLength);
+        case COOKIE_REPLY:
+            if (datagram.size() != cookie_reply::SIZE) return error(EngineError::IncorrectPacketLength);
             return on_cookie_reply(datagram, now);
-        case kTransportData:
-            if (datagram.size() < transport::kMinSize) return error(EngineError::IncorrectPacketLength);
+        case TRANSPORT_DATA:
+            if (datagram.size() < transport::MIN_SIZE) return error(EngineError::IncorrectPacketLength);
             return on_data(datagram, out, now, job);
         default:
             return error(EngineError::WrongPacketType);
@@ -155,19 +155,19 @@ EngineStats PeerEngine::stats() const {
 std::optional<EngineOutput> PeerEngine::check_macs(In source, In msg, std::size_t mac1_offset, Out out, Time now) {
     if (!checker_.mac1_valid(msg, mac1_offset)) return error(EngineError::InvalidMac);
     if (!under_load(now) || checker_.mac2_valid(msg, mac1_offset, source, now)) return std::nullopt;
-    if (out.size() < cookie_reply::kSize) return error(EngineError::DestinationBufferTooSmall);
-    checker_.write_reply(msg, mac1_offset, source, now, out.first(cookie_reply::kSize));
-    tx_bytes_ += cookie_reply::kSize;
-    return EngineOutput{EngineOutput::Kind::WriteToNetwork, out.first(cookie_reply::kSize)};
+    if (out.size() < cookie_reply::SIZE) return error(EngineError::DestinationBufferTooSmall);
+    checker_.write_reply(msg, mac1_offset, source, now, out.first(cookie_reply::SIZE));
+    tx_bytes_ += cookie_reply::SIZE;
+    return EngineOutput{EngineOutput::Kind::WriteToNetwork, out.first(cookie_reply::SIZE)};
 }
 
 EngineOutput PeerEngine::on_initiation(In source, In msg, Out out, Time now) {
-    if (auto answered = check_macs(source, msg, initiation::kMac1, out, now)) return *answered;
-    if (out.size() < response::kSize) return error(EngineError::DestinationBufferTooSmall);
-    auto received = read_initiation(identity_, msg.first<initiation::kSize>());
+    if (auto answered = check_macs(source, msg, initiation::MAC1, out, now)) return *answered;
+    if (out.size() < response::SIZE) return error(EngineError::DestinationBufferTooSmall);
+    auto received = read_initiation(identity_, msg.first<initiation::SIZE>());
     if (!received) return error(received.error());
     // Replay rule: every initiation of the peer carries a later timestamp than the last one.
-    if (greatest_timestamp_ && std::memcmp(received->timestamp.data(), greatest_timestamp_->data(), kTai64nSize) <= 0) {
+    if (greatest_timestamp_ && std::memcmp(received->timestamp.data(), greatest_timestamp_->data(), TAI64N_SIZE) <= 0) {
         received->wipe_all();
         return error(EngineError::WrongTai64nTimestamp);
     }
@@ -178,23 +178,23 @@ EngineOutput PeerEngine::on_initiation(In source, In msg, Out out, Time now) {
     env_.random_bytes(ephemeral);
     SessionKeys keys;
     const std::uint32_t index = new_index();
-    const auto written = write_response(identity_, *received, ephemeral, index, out.first<response::kSize>(), keys);
+    const auto written = write_response(identity_, *received, ephemeral, index, out.first<response::SIZE>(), keys);
     wipe(ephemeral);
     received->wipe_all();
     if (!written) return error(written.error());
-    stamper_.stamp(out.first(response::kSize), response::kMac1, now);
+    stamper_.stamp(out.first(response::SIZE), response::MAC1, now);
     next_.start(keys, index, false, now, ++sessions_started_);
     previous_.clear();
     keys.wipe_all();
     last_key_made_ = now;
-    return sent(out.first(response::kSize), now, false);
+    return sent(out.first(response::SIZE), now, false);
 }
 
 EngineOutput PeerEngine::on_response(In source, In msg, Out out, Time now) {
-    if (auto answered = check_macs(source, msg, response::kMac1, out, now)) return *answered;
+    if (auto answered = check_macs(source, msg, response::MAC1, out, now)) return *answered;
     if (!handshake_pending_) return error(EngineError::UnexpectedPacket);
-    if (get_u32(&msg[response::kReceiver]) != initiator_.local_index) return error(EngineError::WrongIndex);
-    auto keys = read_response(identity_, initiator_, msg.first<response::kSize>());
+    if (get_u32(&msg[response::RECEIVER]) != initiator_.local_index) return error(EngineError::WrongIndex);
+    auto keys = read_response(identity_, initiator_, msg.first<response::SIZE>());
     if (!keys) return error(keys.error());
     rx_bytes_ += msg.size();
     awaiting_reply_since_.reset();
@@ -219,11 +219,11 @@ EngineOutput PeerEngine::on_response(In source, In msg, Out out, Time now) {
 }
 
 EngineOutput PeerEngine::on_cookie_reply(In msg, Time now) {
-    const std::uint32_t receiver = get_u32(&msg[cookie_reply::kReceiver]);
+    const std::uint32_t receiver = get_u32(&msg[cookie_reply::RECEIVER]);
     if (!(handshake_pending_ && receiver == initiator_.local_index) && !(next_.active && receiver == next_.local_index)) {
         return error(EngineError::WrongIndex);
     }
-    if (!stamper_.read_reply(msg.subspan(cookie_reply::kNonce, kXNonceSize), msg.subspan(cookie_reply::kCookie), now)) {
+    if (!stamper_.read_reply(msg.subspan(cookie_reply::NONCE, XNONCE_SIZE), msg.subspan(cookie_reply::COOKIE), now)) {
         return error(EngineError::InvalidAeadTag);
     }
     rx_bytes_ += msg.size();
@@ -231,21 +231,21 @@ EngineOutput PeerEngine::on_cookie_reply(In msg, Time now) {
 }
 
 EngineOutput PeerEngine::on_data(In msg, Out out, Time now, CryptoJob& job) {
-    Session* session = session_for(get_u32(&msg[transport::kReceiver]));
+    Session* session = session_for(get_u32(&msg[transport::RECEIVER]));
     if (session == nullptr) return error(EngineError::WrongIndex);
     if (!session->can_receive(now)) return error(EngineError::ConnectionExpired);
-    const std::uint64_t counter = get_u64(&msg[transport::kCounter]);
-    if (counter >= kRejectAfterMessages) return error(EngineError::InvalidCounter);
+    const std::uint64_t counter = get_u64(&msg[transport::COUNTER]);
+    if (counter >= REJECT_AFTER_MESSAGES) return error(EngineError::InvalidCounter);
     switch (session->replay.check(counter)) {
         case ReplayWindow::Verdict::Duplicate: return error(EngineError::DuplicateCounter);
         case ReplayWindow::Verdict::OutOfWindow: return error(EngineError::InvalidCounter);
         case ReplayWindow::Verdict::Fresh: break;
     }
-    if (out.size() < msg.size() - transport::kMinSize) return error(EngineError::DestinationBufferTooSmall);
+    if (out.size() < msg.size() - transport::MIN_SIZE) return error(EngineError::DestinationBufferTooSmall);
     job.kind = CryptoJob::Kind::Open;
     job.key = session->receive_key;
     job.counter = counter;
-    job.length = msg.size() - transport::kHeaderSize;
+    job.length = msg.size() - transport::HEADER_SIZE;
     job.session = session->serial;
     job.authentic = false;
     return done();
@@ -265,8 +265,8 @@ EngineOutput PeerEngine::finish_open(CryptoJob& job, std::span<std::uint8_t> out
         case ReplayWindow::Verdict::OutOfWindow: return error(EngineError::InvalidCounter);
         case ReplayWindow::Verdict::Fresh: break;
     }
-    const std::size_t length = job.length - kTagSize;
-    rx_bytes_ += transport::kHeaderSize + job.length;
+    const std::size_t length = job.length - TAG_SIZE;
+    rx_bytes_ += transport::HEADER_SIZE + job.length;
     awaiting_reply_since_.reset();
 
     if (session == &next_) {
@@ -276,7 +276,7 @@ EngineOutput PeerEngine::finish_open(CryptoJob& job, std::span<std::uint8_t> out
         session = &current_;
         last_handshake_ = now;
     }
-    if (session == &current_ && session->initiator && now - session->created >= kRekeyOnReceiveAge) {
+    if (session == &current_ && session->initiator && now - session->created >= REKEY_ON_RECEIVE_AGE) {
         rekey_wanted_ = true;
     }
     if (length == 0) return done();  // a keepalive
@@ -298,33 +298,34 @@ EngineOutput PeerEngine::seal(Session& session, std::size_t length, Out out, Tim
 
 EngineOutput PeerEngine::lay_out(Session& session, std::size_t length, Out out, Time now, CryptoJob& job) {
     const std::size_t body = padded(length);
-    std::memset(&out[transport::kPacket + length], 0, body - length);
-    out[0] = kTransportData;
+    std::memset(&out[transport::PACKET + length], 0, body - length);
+    out[0] = TRANSPORT_DATA;
     out[1] = out[2] = out[3] = 0;
-    put_u32(&out[transport::kReceiver], session.remote_index);
-    put_u64(&out[transport::kCounter], session.send_counter);
+    put_u32(&out[transport::RECEIVER], session.remote_index);
+    put_u64(&out[transport::COUNTER], session.send_counter);
     job.kind = CryptoJob::Kind::Seal;
     job.key = session.send_key;
     job.counter = session.send_counter;
     job.length = body;
     ++session.send_counter;
-    if (session.send_counter >= kRekeyAfterMessages || (session.initiator && now - session.created >= kRekeyAfterTime)) {
+    if (session.send_counter >= REKEY_AFTER_MESSAGES ||
+        (session.initiator && now - session.created >= REKEY_AFTER_TIME)) {
         rekey_wanted_ = true;
     }
-    return sent(out.first(transport::kMinSize + body), now, length > 0);
+    return sent(out.first(transport::MIN_SIZE + body), now, length > 0);
 }
 
 EngineOutput PeerEngine::keepalive(Out out, Time now) {
     if (!current_.can_send(now)) return done();
-    if (out.size() < transport::kMinSize) return error(EngineError::DestinationBufferTooSmall);
+    if (out.size() < transport::MIN_SIZE) return error(EngineError::DestinationBufferTooSmall);
     return seal(current_, 0, out, now);
 }
 
 EngineOutput PeerEngine::flush_one(Out out, Time now) {
     if (queue_.empty() || !current_.can_send(now)) return done();
     const In packet = queue_.front();
-    if (out.size() < transport::kMinSize + padded(packet.size())) return error(EngineError::DestinationBufferTooSmall);
-    std::memcpy(&out[transport::kPacket], packet.data(), packet.size());
+    if (out.size() < transport::MIN_SIZE + padded(packet.size())) return error(EngineError::DestinationBufferTooSmall);
+    std::memcpy(&out[transport::PACKET], packet.data(), packet.size());
     const std::size_t length = packet.size();
     queue_.pop();
     return seal(current_, length, out, now);
@@ -369,7 +370,7 @@ bool PeerEngine::under_load(Time now) {
         load_window_start_ = now;
         load_count_ = 0;
     }
-    return ++load_count_ > kHandshakesPerSecondUnderLoad;
+    return ++load_count_ > HANDSHAKES_PER_SECOND_UNDER_LOAD;
 }
 
 }  // namespace ostrel::wg

@@ -10,10 +10,10 @@ EngineOutput done() { return {}; }
 
 EngineOutput PeerEngine::update_timers(std::span<std::uint8_t> out) {
     const Time now = env_.monotonic_now();
-    if (last_key_made_ && now - *last_key_made_ >= kZeroKeysAfter) zero_session_keys();
+    if (last_key_made_ && now - *last_key_made_ >= ZERO_KEYS_AFTER) zero_session_keys();
 
-    if (handshake_pending_ && now - last_initiation_sent_.value_or(now) >= kRekeyTimeout + jitter_) {
-        if (now - attempt_started_ >= kRekeyAttemptTime) {
+    if (handshake_pending_ && now - last_initiation_sent_.value_or(now) >= REKEY_TIMEOUT + jitter_) {
+        if (now - attempt_started_ >= REKEY_ATTEMPT_TIME) {
             give_up();
         } else {
             return send_initiation(out, now);
@@ -21,13 +21,13 @@ EngineOutput PeerEngine::update_timers(std::span<std::uint8_t> out) {
     }
     if (rekey_wanted_ && !handshake_pending_) return initiate_if_allowed(out, now);
     // Data sent and nothing heard back for a while: the session is presumed dead.
-    if (awaiting_reply_since_ && now - *awaiting_reply_since_ >= kKeepaliveTimeout + kRekeyTimeout) {
+    if (awaiting_reply_since_ && now - *awaiting_reply_since_ >= KEEPALIVE_TIMEOUT + REKEY_TIMEOUT) {
         awaiting_reply_since_.reset();
         if (!handshake_pending_) return initiate_if_allowed(out, now);
     }
     if (auto flushed = flush_one(out, now); flushed.kind != EngineOutput::Kind::Done) return flushed;
     // Data received and nothing sent back for a while: tell the peer we are alive.
-    if (keepalive_owed_ && now - data_received_at_ >= kKeepaliveTimeout) {
+    if (keepalive_owed_ && now - data_received_at_ >= KEEPALIVE_TIMEOUT) {
         keepalive_owed_ = false;
         return keepalive(out, now);
     }
@@ -39,7 +39,7 @@ EngineOutput PeerEngine::update_timers(std::span<std::uint8_t> out) {
 }
 
 EngineOutput PeerEngine::initiate_if_allowed(Out out, Time now) {
-    if (last_initiation_sent_ && now - *last_initiation_sent_ < kRekeyTimeout) return done();
+    if (last_initiation_sent_ && now - *last_initiation_sent_ < REKEY_TIMEOUT) return done();
     const bool starting = !handshake_pending_;
     EngineOutput sent_now = send_initiation(out, now);
     if (starting && sent_now.kind == EngineOutput::Kind::WriteToNetwork) {
@@ -50,7 +50,7 @@ EngineOutput PeerEngine::initiate_if_allowed(Out out, Time now) {
 }
 
 EngineOutput PeerEngine::send_initiation(Out out, Time now) {
-    if (out.size() < initiation::kSize) {
+    if (out.size() < initiation::SIZE) {
         EngineOutput o;
         o.kind = EngineOutput::Kind::Error;
         o.error = EngineError::DestinationBufferTooSmall;
@@ -59,7 +59,7 @@ EngineOutput PeerEngine::send_initiation(Out out, Time now) {
     Key ephemeral;
     env_.random_bytes(ephemeral);
     const auto written = write_initiation(identity_, ephemeral, tai64n(env_.wall_now()), new_index(),
-                                          out.first<initiation::kSize>(), initiator_);
+                                          out.first<initiation::SIZE>(), initiator_);
     wipe(ephemeral);
     if (!written) {
         give_up();
@@ -68,14 +68,15 @@ EngineOutput PeerEngine::send_initiation(Out out, Time now) {
         o.error = written.error();
         return o;
     }
-    stamper_.stamp(out.first(initiation::kSize), initiation::kMac1, now);
+    stamper_.stamp(out.first(initiation::SIZE), initiation::MAC1, now);
     last_initiation_sent_ = now;
     rekey_wanted_ = false;
     // Up to a third of a second later each time, so that two peers do not keep colliding.
     std::uint8_t r[2];
     env_.random_bytes(r);
-    jitter_ = std::chrono::milliseconds((r[0] << 8 | r[1]) % (kRekeyTimeoutJitterMax / std::chrono::milliseconds(1) + 1));
-    return sent(out.first(initiation::kSize), now, false);
+    jitter_ =
+        std::chrono::milliseconds((r[0] << 8 | r[1]) % (REKEY_TIMEOUT_JITTER_MAX / std::chrono::milliseconds(1) + 1));
+    return sent(out.first(initiation::SIZE), now, false);
 }
 
 void PeerEngine::give_up() {

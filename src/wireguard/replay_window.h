@@ -9,9 +9,9 @@ namespace ostrel::wg {
 
 class ReplayWindow {
 public:
-    static constexpr std::uint64_t kWords = 32;
+    static constexpr std::uint64_t WORDS = 32;
     // How far behind the greatest counter seen a counter may still arrive.
-    static constexpr std::uint64_t kSize = (kWords - 1) * 64;
+    static constexpr std::uint64_t SIZE = (WORDS - 1) * 64;
 
     enum class Verdict { Fresh, Duplicate, OutOfWindow };
 
@@ -23,7 +23,7 @@ public:
 
 private:
     std::uint64_t greatest_ = 0;
-    std::array<std::uint64_t, kWords> words_{};
+    std::array<std::uint64_t, WORDS> words_{};
 };
 
 }  // namespace ostrel::wg

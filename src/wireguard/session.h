@@ -32,9 +32,9 @@ struct Session {
     void clear();
 
     bool can_send(std::chrono::nanoseconds now) const {
-        return active && now - created < kRejectAfterTime && send_counter < kRejectAfterMessages;
+        return active && now - created < REJECT_AFTER_TIME && send_counter < REJECT_AFTER_MESSAGES;
     }
-    bool can_receive(std::chrono::nanoseconds now) const { return active && now - created < kRejectAfterTime; }
+    bool can_receive(std::chrono::nanoseconds now) const { return active && now - created < REJECT_AFTER_TIME; }
 };
 
 }  // namespace ostrel::wg

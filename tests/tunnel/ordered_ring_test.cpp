@@ -24,7 +24,7 @@ struct Shape {
 };
 
 TEST(OrderedRing, HandsOnEverySlotOnceInSequenceWhateverOrderTheWorkersFinishIn) {
-    constexpr std::uint64_t kSlots = 20000;
+    constexpr std::uint64_t SLOTS = 20000;
     for (const Shape shape : {Shape{1, 1}, Shape{3, 2}, Shape{16, 4}, Shape{256, 8}}) {
         SCOPED_TRACE(testing::Message() << "capacity " << shape.capacity << ", workers " << shape.workers);
         OrderedRing ring(shape.capacity, 4);
@@ -54,24 +54,24 @@ TEST(OrderedRing, HandsOnEverySlotOnceInSequenceWhateverOrderTheWorkersFinishIn)
 
         std::minstd_rand random(7);
         std::uint64_t next = 0;
-        while (next < kSlots) {
+        while (next < SLOTS) {
             const auto run = ring.reserve(1 + random() % 16);
             ASSERT_EQ(run.first, next);
             ASSERT_GT(run.count, 0u);
             // Never more in flight than the ring holds.
             ASSERT_LE(run.first + run.count, released.load() + shape.capacity);
             // Sometimes fewer slots are filled than were reserved; the rest come again.
-            const std::size_t filled = std::min<std::uint64_t>(1 + random() % run.count, kSlots - next);
+            const std::size_t filled = std::min<std::uint64_t>(1 + random() % run.count, SLOTS - next);
             ring.publish(filled);
             next += filled;
         }
         const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (released.load() < kSlots && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+        while (released.load() < SLOTS && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
         ring.close();
         for (auto& worker : workers) worker.join();
 
-        ASSERT_EQ(handed.size(), kSlots);
-        for (std::uint64_t i = 0; i < kSlots; ++i) ASSERT_EQ(handed[i], i);
+        ASSERT_EQ(handed.size(), SLOTS);
+        for (std::uint64_t i = 0; i < SLOTS; ++i) ASSERT_EQ(handed[i], i);
         EXPECT_FALSE(two_drainers.load());
     }
 }

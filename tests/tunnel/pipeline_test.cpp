@@ -22,8 +22,8 @@ using namespace std::chrono_literals;
 using wg::test::Packet;
 using Kind = wg::EngineOutput::Kind;
 
-constexpr std::uint32_t kPackets = 20000;
-constexpr std::size_t kSlots = 64;
+constexpr std::uint32_t PACKETS = 20000;
+constexpr std::size_t SLOTS = 64;
 
 // Packet `n`: an IPv4 packet of a length that varies with `n` (so that the sealing of some is
 // slower than of the next), carrying `n` in its first payload bytes.
@@ -41,7 +41,7 @@ std::uint32_t number_of(std::span<const std::uint8_t> packet) {
 
 std::uint64_t counter_of(const Packet& datagram) {
     std::uint64_t c = 0;
-    for (int i = 7; i >= 0; --i) c = c << 8 | datagram[wg::transport::kCounter + static_cast<std::size_t>(i)];
+    for (int i = 7; i >= 0; --i) c = c << 8 | datagram[wg::transport::COUNTER + static_cast<std::size_t>(i)];
     return c;
 }
 
@@ -81,17 +81,17 @@ protected:
 TEST_P(Connected, SealedDatagramsLeaveInTheOrderTheirPacketsWereRead) {
     std::vector<Packet> wire;  // only the drainer touches it until the pipeline is gone
     {
-        PacketPipeline pipeline(kSlots, GetParam(), [&](PacketPipeline::Slots slots) {
+        PacketPipeline pipeline(SLOTS, GetParam(), [&](PacketPipeline::Slots slots) {
             for (PacketSlot* slot : slots) {
                 if (slot->result.kind == Kind::WriteToNetwork) wire.emplace_back(slot->result.data.begin(), slot->result.data.end());
             }
             count_handed(slots.size());
         });
         std::uint32_t next = 1;
-        while (next <= kPackets) {
+        while (next <= PACKETS) {
             const auto slots = pipeline.reserve(1 + next % 23);
             std::size_t filled = 0;
-            for (; filled < slots.size() && next <= kPackets; ++filled, ++next) {
+            for (; filled < slots.size() && next <= PACKETS; ++filled, ++next) {
                 const Packet p = numbered(next);
                 std::memcpy(slots[filled]->in.data(), p.data(), p.size());
                 slots[filled]->in_length = p.size();
@@ -106,10 +106,10 @@ TEST_P(Connected, SealedDatagramsLeaveInTheOrderTheirPacketsWereRead) {
             }
             pipeline.publish(filled);
         }
-        wait_for(kPackets);
+        wait_for(PACKETS);
     }
-    ASSERT_EQ(wire.size(), kPackets);
-    for (std::uint32_t i = 0; i < kPackets; ++i) {
+    ASSERT_EQ(wire.size(), PACKETS);
+    for (std::uint32_t i = 0; i < PACKETS; ++i) {
         if (i > 0) {
             ASSERT_EQ(counter_of(wire[i]), counter_of(wire[i - 1]) + 1) << i;
         }
@@ -125,7 +125,7 @@ TEST_P(Connected, OpenedPacketsReachTheAdapterInTheOrderTheirDatagramsCame) {
     // beyond it, and a forged copy ahead of its original. Inserted from the back, so that each
     // position counts in the original stream.
     std::vector<Packet> wire;
-    for (std::uint32_t n = 1; n <= kPackets; ++n) wire.push_back(a.send(numbered(n)).data);
+    for (std::uint32_t n = 1; n <= PACKETS; ++n) wire.push_back(a.send(numbered(n)).data);
     wire.insert(wire.begin() + 5001, wire[77]);
     Packet forged = wire[3000];
     forged.back() ^= 1;
@@ -136,7 +136,7 @@ TEST_P(Connected, OpenedPacketsReachTheAdapterInTheOrderTheirDatagramsCame) {
     std::vector<std::uint32_t> delivered;
     std::vector<wg::EngineError> refused;
     {
-        PacketPipeline pipeline(kSlots, GetParam(), [&](PacketPipeline::Slots slots) {
+        PacketPipeline pipeline(SLOTS, GetParam(), [&](PacketPipeline::Slots slots) {
             std::lock_guard lock(engine_lock);
             for (PacketSlot* slot : slots) {
                 // A replay the window already knows is refused before it is opened.
@@ -166,8 +166,8 @@ TEST_P(Connected, OpenedPacketsReachTheAdapterInTheOrderTheirDatagramsCame) {
         }
         wait_for(wire.size());
     }
-    ASSERT_EQ(delivered.size(), kPackets);
-    for (std::uint32_t i = 0; i < kPackets; ++i) ASSERT_EQ(delivered[i], i + 1);
+    ASSERT_EQ(delivered.size(), PACKETS);
+    for (std::uint32_t i = 0; i < PACKETS; ++i) ASSERT_EQ(delivered[i], i + 1);
     using E = wg::EngineError;
     EXPECT_EQ(refused, (std::vector<E>{E::DuplicateCounter, E::DuplicateCounter, E::InvalidAeadTag, E::InvalidCounter}));
 }

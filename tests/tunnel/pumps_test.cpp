@@ -24,7 +24,7 @@ using Bytes = std::vector<std::uint8_t>;
 using Kind = wg::EngineOutput::Kind;
 
 // Several cipher workers, batched socket calls and UDP offloads, whatever this machine has.
-const PumpTuning kTuning{.workers = 4, .io_batch = 32, .udp_offload = true};
+const PumpTuning TUNING{.workers = 4, .io_batch = 32, .udp_offload = true};
 
 Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 std::string text(std::span<const std::uint8_t> b) { return std::string(b.begin(), b.end()); }
@@ -199,7 +199,7 @@ using Relay = LoopbackPeer;
 
 // A socket of the tunnel's kind, connected to the relay, with the tunnel's read time-out and
 // the offloads the tuning asks for.
-std::shared_ptr<UdpSocket> socket_to(const Relay& relay, const PumpTuning& tuning = kTuning) {
+std::shared_ptr<UdpSocket> socket_to(const Relay& relay, const PumpTuning& tuning = TUNING) {
     auto made = UdpSocket::bind_any(false);
     EXPECT_TRUE(made.ok());
     if (!made.ok()) return nullptr;
@@ -212,7 +212,7 @@ std::shared_ptr<UdpSocket> socket_to(const Relay& relay, const PumpTuning& tunin
 
 TEST(Pumps, CarryPacketsBothWaysAndStopOnTheFlag) {
     // With workers and batched socket calls, and with neither.
-    for (const PumpTuning tuning : {kTuning, PumpTuning{0, 1}}) {
+    for (const PumpTuning tuning : {TUNING, PumpTuning{0, 1}}) {
         SCOPED_TRACE(testing::Message() << tuning.workers << " workers");
         Relay relay;
         auto socket = socket_to(relay, tuning);
@@ -273,8 +273,8 @@ TEST(Pumps, AStopWithPacketsInFlightEndsThePumps) {
     std::vector<Bytes> stream;
     for (int i = 0; i < 20000; ++i) stream.push_back(bytes("p" + std::to_string(i)));
     adapter->offer(stream);
-    std::thread outbound(outbound_pump, stop, adapter, engine, socket, fault, kTuning);
-    std::thread inbound(inbound_pump, stop, socket, engine, adapter, fault, kTuning);
+    std::thread outbound(outbound_pump, stop, adapter, engine, socket, fault, TUNING);
+    std::thread inbound(inbound_pump, stop, socket, engine, adapter, fault, TUNING);
     EXPECT_EQ(relay.receive(), "Ep0");  // also tells the relay where to answer
     for (int i = 0; i < 2000; ++i) relay.send("D" + std::to_string(i));
     const auto written = adapter->wait_written(1);
@@ -301,8 +301,8 @@ TEST(Pumps, AnAdapterThatFailsForGoodIsGivenUpAfterBackingOff) {
         auto adapter = std::make_shared<FailingAdapter>(wait_fails, -1);
         auto stop = std::make_shared<std::atomic<bool>>(false);
         auto fault = std::make_shared<TunnelFault>();
-        std::thread outbound(outbound_pump, stop, adapter, scripted_engine(), socket, fault, kTuning);
-        std::thread inbound(inbound_pump, stop, socket, scripted_engine(), adapter, fault, kTuning);
+        std::thread outbound(outbound_pump, stop, adapter, scripted_engine(), socket, fault, TUNING);
+        std::thread inbound(inbound_pump, stop, socket, scripted_engine(), adapter, fault, TUNING);
         outbound.join();
         inbound.join();
         EXPECT_TRUE(stop->load());
@@ -320,7 +320,7 @@ TEST(Pumps, AFewFailuresInARowAreRiddenOut) {
         auto adapter = std::make_shared<FailingAdapter>(wait_fails, FAULT_LIMIT - 1);
         auto stop = std::make_shared<std::atomic<bool>>(false);
         auto fault = std::make_shared<TunnelFault>();
-        std::thread outbound(outbound_pump, stop, adapter, scripted_engine(), socket, fault, kTuning);
+        std::thread outbound(outbound_pump, stop, adapter, scripted_engine(), socket, fault, TUNING);
         EXPECT_EQ(relay.receive(), "Ep") << wait_fails;
         stop->store(true);
         adapter->wake();
@@ -335,8 +335,8 @@ TEST(Pumps, ASocketThatFailsForGoodIsGivenUpAndTheOutboundPumpWoken) {
     auto stop = std::make_shared<std::atomic<bool>>(false);
     auto fault = std::make_shared<TunnelFault>();
     auto engine = scripted_engine();
-    std::thread outbound(outbound_pump, stop, adapter, engine, socket, fault, kTuning);
-    std::thread inbound(inbound_pump, stop, socket, engine, adapter, fault, kTuning);
+    std::thread outbound(outbound_pump, stop, adapter, engine, socket, fault, TUNING);
+    std::thread inbound(inbound_pump, stop, socket, engine, adapter, fault, TUNING);
     inbound.join();
     outbound.join();  // woken out of its wait
     EXPECT_EQ(fault->text(), "the connection to the relay failed: Bad file descriptor (os error 9)");

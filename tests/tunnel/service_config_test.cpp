@@ -96,34 +96,36 @@ TEST(GatewayFromOutput, BlankOrUnspecifiedMeansNoGateway) {
     EXPECT_EQ(gateway_from_output(""), std::nullopt);
 }
 
-constexpr std::int64_t kNow = 1'700'000'000;
-constexpr char kInterfaceLine[] = "cHJpdg==\tcHVi\t51820\toff\n";
+constexpr std::int64_t NOW = 1'700'000'000;
+constexpr char INTERFACE_LINE[] = "cHJpdg==\tcHVi\t51820\toff\n";
 
 TEST(ParseWgDump, ReadsTheFirstPeer) {
     const struct {
         std::string dump;
         TunnelStats stats;
     } cases[] = {
-        {std::string(kInterfaceLine) + "cGVlcg==\t(none)\t185.65.134.66:51820\t0.0.0.0/0,::/0\t1699999990\t100\t200\t25\n",
+        {std::string(INTERFACE_LINE) +
+             "cGVlcg==\t(none)\t185.65.134.66:51820\t0.0.0.0/0,::/0\t1699999990\t100\t200\t25\n",
          {10, 100, 200}},
-        {std::string(kInterfaceLine) + "p\t(none)\te\ta\t1699999990\t+7\t+8\t25\r\np2\t-\t-\t-\t1\t1\t1\t1\n",
+        {std::string(INTERFACE_LINE) + "p\t(none)\te\ta\t1699999990\t+7\t+8\t25\r\np2\t-\t-\t-\t1\t1\t1\t1\n",
          {10, 7, 8}},
         // No handshake yet: the age is absent while the counters count.
-        {std::string(kInterfaceLine) + "p\t(none)\te\ta\t0\t5\t6\toff\n", {std::nullopt, 5, 6}},
+        {std::string(INTERFACE_LINE) + "p\t(none)\te\ta\t0\t5\t6\toff\n", {std::nullopt, 5, 6}},
         // A handshake ahead of the local clock is 0 seconds old.
-        {std::string(kInterfaceLine) + "p\t(none)\te\ta\t1700000100\t1\t2\toff\n", {0, 1, 2}},
+        {std::string(INTERFACE_LINE) + "p\t(none)\te\ta\t1700000100\t1\t2\toff\n", {0, 1, 2}},
         // Fields that do not parse, or overflow, count as 0.
-        {std::string(kInterfaceLine) + "p\t(none)\te\ta\tsoon\t18446744073709551616\t-3\toff\n", {std::nullopt, 0, 0}},
-        {std::string(kInterfaceLine) + "p\t(none)\te\ta\t1699999999\t18446744073709551615\t\t", {1, 18446744073709551615u, 0}},
-        {kInterfaceLine, {}},
-        {std::string(kInterfaceLine) + "p\t(none)\te\ta\t1699999990\t100\n", {}},
+        {std::string(INTERFACE_LINE) + "p\t(none)\te\ta\tsoon\t18446744073709551616\t-3\toff\n", {std::nullopt, 0, 0}},
+        {std::string(INTERFACE_LINE) + "p\t(none)\te\ta\t1699999999\t18446744073709551615\t\t",
+         {1, 18446744073709551615u, 0}},
+        {INTERFACE_LINE, {}},
+        {std::string(INTERFACE_LINE) + "p\t(none)\te\ta\t1699999990\t100\n", {}},
         {"", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(parse_wg_dump(c.dump, kNow), c.stats) << c.dump;
+    for (const auto& c : cases) EXPECT_EQ(parse_wg_dump(c.dump, NOW), c.stats) << c.dump;
 }
 
 TEST(ParseWgDump, AClockBefore1970GivesAZeroAge) {
-    const std::string dump = std::string(kInterfaceLine) + "p\t(none)\te\ta\t5\t1\t2\toff\n";
+    const std::string dump = std::string(INTERFACE_LINE) + "p\t(none)\te\ta\t5\t1\t2\toff\n";
     EXPECT_EQ(parse_wg_dump(dump, -1).handshake_age, 0u);
 }
 

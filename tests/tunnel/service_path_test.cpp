@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kWireguard = "/opt/WireGuard/wireguard.exe";
+const std::string WIREGUARD = "/opt/WireGuard/wireguard.exe";
 
 struct Call {
     std::string program;
@@ -81,8 +81,8 @@ TunnelConfig config_for(const std::string& endpoint) {
 }
 
 Call gateway_call() { return {"powershell", gateway_query_args()}; }
-Call install_call(const fs::path& conf) { return {kWireguard, install_tunnel_args(conf.string())}; }
-Call uninstall_call() { return {kWireguard, uninstall_tunnel_args()}; }
+Call install_call(const fs::path& conf) { return {WIREGUARD, install_tunnel_args(conf.string())}; }
+Call uninstall_call() { return {WIREGUARD, uninstall_tunnel_args()}; }
 Call route_delete(const std::string& ip, const std::string& gw = "192.168.1.1") {
     return {"route", route_unpin_args(ip, gw)};
 }
@@ -95,7 +95,7 @@ protected:
         fs::remove_all(root_);
         fs::create_directories(root_);
         ::setenv("PROGRAMDATA", root_.c_str(), 1);
-        ::setenv("OSTREL_WIREGUARD", kWireguard.c_str(), 1);
+        ::setenv("OSTREL_WIREGUARD", WIREGUARD.c_str(), 1);
         rec_.answers.emplace("powershell", CommandOutput{0, "192.168.1.1\r\n", ""});
     }
     void TearDown() override {
@@ -206,7 +206,7 @@ TEST_F(ServicePathSteps, AFailedInstallLeavesNoKeyBehind) {
     };
     for (const auto& c : cases) {
         rec_.calls.clear();
-        rec_.answers.insert_or_assign(kWireguard, c.install);
+        rec_.answers.insert_or_assign(WIREGUARD, c.install);
         auto up = service_up_using(system(), config_for("185.65.134.66:51820"));
         ASSERT_FALSE(up);
         EXPECT_EQ(up.error(), c.error);
@@ -260,7 +260,7 @@ TEST_F(ServicePathSteps, DownWaitsForTheServiceThenUnpinsAndRemovesTheFile) {
     ASSERT_TRUE(service_up_using(system(), config_for("185.65.134.66:51820")));
     rec_.calls.clear();
     rec_.running_answers = {true, true, true, false};
-    rec_.answers.insert_or_assign(kWireguard, CommandOutput{1, "", "Error: no such tunnel\n"});
+    rec_.answers.insert_or_assign(WIREGUARD, CommandOutput{1, "", "Error: no such tunnel\n"});
     ASSERT_TRUE(service_down_using(system()));
     EXPECT_EQ(rec_.calls, (std::vector<Call>{uninstall_call(), route_delete("185.65.134.66")}));
     EXPECT_EQ(rec_.sleeps, 3);
@@ -281,7 +281,7 @@ TEST_F(ServicePathSteps, DownGivesUpAfterFiveHundredPolls) {
         ASSERT_TRUE(service_up_using(system(), config_for("185.65.134.66:51820")));
         rec_.calls.clear();
         rec_.sleeps = 0;
-        rec_.answers.insert_or_assign(kWireguard, c.removal);
+        rec_.answers.insert_or_assign(WIREGUARD, c.removal);
         auto down = service_down_using(system());
         EXPECT_EQ(rec_.sleeps, SERVICE_STOP_POLLS - 1);
         if (c.error) {
@@ -294,7 +294,7 @@ TEST_F(ServicePathSteps, DownGivesUpAfterFiveHundredPolls) {
             EXPECT_EQ(rec_.calls, (std::vector<Call>{uninstall_call(), route_delete("185.65.134.66")}));
             EXPECT_FALSE(fs::exists(conf()));
         }
-        rec_.answers.erase(kWireguard);
+        rec_.answers.erase(WIREGUARD);
         rec_.running_forever = false;
         (void)service_down_using(system());
         rec_.running_forever = true;
@@ -302,7 +302,7 @@ TEST_F(ServicePathSteps, DownGivesUpAfterFiveHundredPolls) {
 }
 
 TEST_F(ServicePathSteps, DownWithoutWireguardFails) {
-    rec_.answers.insert_or_assign(kWireguard, fail("No such file or directory (os error 2)"));
+    rec_.answers.insert_or_assign(WIREGUARD, fail("No such file or directory (os error 2)"));
     auto down = service_down_using(system());
     ASSERT_FALSE(down);
     EXPECT_EQ(down.error(), "WireGuard for Windows not found: No such file or directory (os error 2)");

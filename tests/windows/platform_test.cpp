@@ -123,11 +123,11 @@ TEST(RunCommand, CapturesBothOutputsAndTheExitCode) {
 
 TEST(RunCommand, DrainsBothOutputsAtOnce) {
     // Far more than a pipe buffer on each output: reading one after the other would hang.
-    constexpr std::size_t kBytes = 1 << 20;
-    auto run = run_command(child_program(), {"big", std::to_string(kBytes)});
+    constexpr std::size_t BYTES = 1 << 20;
+    auto run = run_command(child_program(), {"big", std::to_string(BYTES)});
     ASSERT_TRUE(run) << run.error();
-    EXPECT_EQ(run->out.size(), kBytes);
-    EXPECT_EQ(run->err.size(), kBytes);
+    EXPECT_EQ(run->out.size(), BYTES);
+    EXPECT_EQ(run->err.size(), BYTES);
 }
 
 TEST(RunCommand, ClosesTheChildsInput) {
@@ -308,7 +308,7 @@ TEST(CurrentExecutablePath, NamesThisProgram) {
 
 // ---- instance quit ----
 
-constexpr UINT kWmAppQuit = 0x8002;
+constexpr UINT WM_APP_QUIT = 0x8002;
 
 struct TestWindow {
     HWND handle = nullptr;
@@ -344,10 +344,10 @@ TEST(InstanceQuit, PostsTheQuitMessageOnlyToTheMarkedWindowOfThatTitle) {
     EXPECT_TRUE(running_instance_found());
     ASSERT_TRUE(post_quit_to_running_instance());
     MSG msg{};
-    ASSERT_TRUE(PeekMessageW(&msg, window.handle, kWmAppQuit, kWmAppQuit, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageW(&msg, window.handle, WM_APP_QUIT, WM_APP_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 0u);
     EXPECT_EQ(msg.lParam, 0);
-    EXPECT_FALSE(PeekMessageW(&msg, helper.handle, kWmAppQuit, kWmAppQuit, PM_REMOVE));
+    EXPECT_FALSE(PeekMessageW(&msg, helper.handle, WM_APP_QUIT, WM_APP_QUIT, PM_REMOVE));
 
     win::unmark_instance_window(window.handle);
     EXPECT_FALSE(running_instance_found());

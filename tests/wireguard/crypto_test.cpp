@@ -31,10 +31,11 @@ Key counting_key() {
 }
 
 TEST(Crypto, HashMacAndHmacMatchKnownAnswers) {
-    const Key chaining = hash({text(kConstruction)});
+    const Key chaining = hash({text(CONSTRUCTION)});
     EXPECT_EQ(hex(chaining), "60e26daef327efc02ec335e2a025d2d016eb4206f87277f52d38d1988b78cd36");
-    EXPECT_EQ(hex(hash({chaining, text(kIdentifier)})), "2211b361081ac566691243db458ad5322d9c6c662293e8b70ee19c65ba079ef3");
-    EXPECT_EQ(hex(hash({text(kConstruction).first(10), text(kConstruction).subspan(10)})), hex(chaining))
+    EXPECT_EQ(hex(hash({chaining, text(IDENTIFIER)})),
+              "2211b361081ac566691243db458ad5322d9c6c662293e8b70ee19c65ba079ef3");
+    EXPECT_EQ(hex(hash({text(CONSTRUCTION).first(10), text(CONSTRUCTION).subspan(10)})), hex(chaining))
         << "parts are hashed as one input";
     EXPECT_EQ(hex(mac(counting_key(), text("message"))), "2b75eb9c63ca8524ff53d01905b406eb");
     EXPECT_EQ(hex(hmac(counting_key(), {text("what do ya want for nothing?")})),
@@ -76,7 +77,7 @@ TEST(Crypto, DhAgreesAndRefusesLowOrderPoints) {
 
 TEST(Crypto, AeadRoundTripsInPlaceAndRefusesChanges) {
     const Key key = counting_key();
-    std::array<std::uint8_t, 64 + kTagSize> buffer{};
+    std::array<std::uint8_t, 64 + TAG_SIZE> buffer{};
     for (std::size_t i = 0; i < 64; ++i) buffer[i] = static_cast<std::uint8_t>(i);
     const std::array<std::uint8_t, 64> plain = [&] {
         std::array<std::uint8_t, 64> p;
@@ -89,10 +90,10 @@ TEST(Crypto, AeadRoundTripsInPlaceAndRefusesChanges) {
     EXPECT_EQ(opened, plain);
     EXPECT_FALSE(aead_decrypt(key, 8, buffer, text("ad"), opened)) << "other counter";
     EXPECT_FALSE(aead_decrypt(key, 7, buffer, text("ae"), opened)) << "other associated data";
-    EXPECT_FALSE(aead_decrypt(key, 7, std::span(buffer).first(kTagSize - 1), {}, opened)) << "shorter than a tag";
+    EXPECT_FALSE(aead_decrypt(key, 7, std::span(buffer).first(TAG_SIZE - 1), {}, opened)) << "shorter than a tag";
 
-    const std::array<std::uint8_t, kXNonceSize> nonce{};
-    std::array<std::uint8_t, kMacSize + kTagSize> sealed{};
+    const std::array<std::uint8_t, XNONCE_SIZE> nonce{};
+    std::array<std::uint8_t, MAC_SIZE + TAG_SIZE> sealed{};
     const Mac cookie = mac(key, text("cookie"));
     xaead_encrypt(key, nonce, cookie, text("mac1"), sealed);
     Mac back{};

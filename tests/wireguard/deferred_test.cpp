@@ -47,11 +47,11 @@ protected:
 };
 
 TEST_F(DeferredTest, SealingJobsRunInAnyOrderAndEachDatagramIsValidOnlyOnceSealed) {
-    constexpr std::size_t kCount = 5;
-    std::array<Buffer, kCount> out{};
-    std::array<CryptoJob, kCount> jobs;
+    constexpr std::size_t COUNT = 5;
+    std::array<Buffer, COUNT> out{};
+    std::array<CryptoJob, COUNT> jobs;
     std::vector<Packet> wire;
-    for (std::size_t i = 0; i < kCount; ++i) {
+    for (std::size_t i = 0; i < COUNT; ++i) {
         const EngineOutput o = a.engine->encapsulate_deferred(ipv4_packet(100 + i, 1, static_cast<std::uint8_t>(i)),
                                                               out[i], jobs[i]);
         ASSERT_EQ(o.kind, Kind::WriteToNetwork);
@@ -60,11 +60,11 @@ TEST_F(DeferredTest, SealingJobsRunInAnyOrderAndEachDatagramIsValidOnlyOnceSeale
     }
     // Not sealed yet: the peer refuses it, and that costs the real one nothing.
     EXPECT_EQ(b.receive(wire[0]).error, EngineError::InvalidAeadTag);
-    for (std::size_t i = kCount; i-- > 0;) {
+    for (std::size_t i = COUNT; i-- > 0;) {
         run_crypto_job(jobs[i], {}, out[i]);
         wire[i].assign(out[i].begin(), out[i].begin() + static_cast<std::ptrdiff_t>(wire[i].size()));
     }
-    for (std::size_t i = 0; i < kCount; ++i) {
+    for (std::size_t i = 0; i < COUNT; ++i) {
         const Output got = b.receive(wire[i]);
         ASSERT_EQ(got.kind, Kind::WriteToTunnelV4) << i;
         EXPECT_EQ(got.data, ipv4_packet(100 + i, 1, static_cast<std::uint8_t>(i)));
@@ -92,7 +92,7 @@ TEST_F(DeferredTest, OpeningsCheckedTogetherAreFinishedInOrder) {
 TEST_F(DeferredTest, AnOpeningWhoseSessionExpiredMeanwhileIsRefused) {
     Opening late{a.send(ipv4_packet(60, 1)).data};
     check(late);
-    clock.advance(kRejectAfterTime);
+    clock.advance(REJECT_AFTER_TIME);
     EXPECT_EQ(finish(late).error, EngineError::ConnectionExpired);
 }
 

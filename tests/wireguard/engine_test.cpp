@@ -20,14 +20,14 @@ protected:
     Output connect(Peer& initiator, Peer& responder, const Packet& packet) {
         const Output init = initiator.send(packet);
         EXPECT_TRUE(init.is_datagram());
-        EXPECT_EQ(init.type(), kHandshakeInitiation);
-        EXPECT_EQ(init.data.size(), initiation::kSize);
+        EXPECT_EQ(init.type(), HANDSHAKE_INITIATION);
+        EXPECT_EQ(init.data.size(), initiation::SIZE);
         const Output reply = responder.receive(init.data);
         EXPECT_TRUE(reply.is_datagram());
-        EXPECT_EQ(reply.type(), kHandshakeResponse);
+        EXPECT_EQ(reply.type(), HANDSHAKE_RESPONSE);
         const Output first = initiator.receive(reply.data);
         EXPECT_TRUE(first.is_datagram());
-        EXPECT_EQ(first.type(), kTransportData);
+        EXPECT_EQ(first.type(), TRANSPORT_DATA);
         return responder.receive(first.data);
     }
 
@@ -75,7 +75,7 @@ TEST_F(EngineTest, EitherSideStartsTheHandshakeAndDataFlowsBothWays) {
         const EngineStats i = initiator.engine->stats(), r = responder.engine->stats();
         EXPECT_EQ(i.tx_bytes, r.rx_bytes);
         EXPECT_EQ(r.tx_bytes, i.rx_bytes);
-        EXPECT_EQ(i.tx_bytes, initiation::kSize + 16u + 96u + 16u);
+        EXPECT_EQ(i.tx_bytes, initiation::SIZE + 16u + 96u + 16u);
     }
 }
 
@@ -121,10 +121,10 @@ TEST_F(EngineTest, PacketsWaitForTheSessionAndAreHandedOutInOrder) {
 
 TEST_F(EngineTest, TheQueueIsBoundedAndDropsTheOldest) {
     const Output init = a.send(ipv4_packet(40, 1, 0));
-    for (std::size_t i = 1; i < kQueueCapacity + 10; ++i) a.send(ipv4_packet(40, 1, static_cast<std::uint8_t>(i)));
+    for (std::size_t i = 1; i < QUEUE_CAPACITY + 10; ++i) a.send(ipv4_packet(40, 1, static_cast<std::uint8_t>(i)));
     std::vector<Output> sent = {a.receive(b.receive(init.data).data)};
     for (Output o = a.drain(); o.is_datagram(); o = a.drain()) sent.push_back(o);
-    ASSERT_EQ(sent.size(), kQueueCapacity);
+    ASSERT_EQ(sent.size(), QUEUE_CAPACITY);
     EXPECT_EQ(b.receive(sent.front().data).data.back(), 10) << "the ten oldest made room";
 }
 
@@ -166,11 +166,11 @@ TEST_F(EngineTest, TamperedAndMalformedDatagramsAreRefused) {
         return p;
     };
     // An initiation with a valid MAC1 over a changed body: only the AEAD can tell.
-    Packet forged = changed(init.data, initiation::kStatic + 3);
-    const Key mac1_key = hash({std::span(reinterpret_cast<const std::uint8_t*>(kLabelMac1.data()), kLabelMac1.size()),
+    Packet forged = changed(init.data, initiation::STATIC + 3);
+    const Key mac1_key = hash({std::span(reinterpret_cast<const std::uint8_t*>(LABEL_MAC1.data()), LABEL_MAC1.size()),
                                b.public_key()});
-    const Mac remac = mac(mac1_key, std::span(forged).first(initiation::kMac1));
-    std::memcpy(&forged[initiation::kMac1], remac.data(), kMacSize);
+    const Mac remac = mac(mac1_key, std::span(forged).first(initiation::MAC1));
+    std::memcpy(&forged[initiation::MAC1], remac.data(), MAC_SIZE);
 
     struct Case {
         const char* what;
@@ -180,15 +180,15 @@ TEST_F(EngineTest, TamperedAndMalformedDatagramsAreRefused) {
     const Case cases[] = {
         {"data with a changed byte", changed(data, 40), EngineError::InvalidAeadTag},
         {"data with a changed tag", changed(data, data.size() - 1), EngineError::InvalidAeadTag},
-        {"data with a changed counter", changed(data, transport::kCounter + 1), EngineError::InvalidAeadTag},
-        {"data for an unknown index", changed(data, transport::kReceiver, 0x80), EngineError::WrongIndex},
+        {"data with a changed counter", changed(data, transport::COUNTER + 1), EngineError::InvalidAeadTag},
+        {"data for an unknown index", changed(data, transport::RECEIVER, 0x80), EngineError::WrongIndex},
         {"data shorter than a keepalive", Packet(data.begin(), data.begin() + 31), EngineError::IncorrectPacketLength},
         {"reserved bytes set", changed(data, 2), EngineError::InvalidPacket},
         {"unknown type", changed(data, 0, 0x0c), EngineError::WrongPacketType},
         {"three bytes", Packet{4, 0, 0}, EngineError::IncorrectPacketLength},
         {"initiation one byte short", Packet(init.data.begin(), init.data.end() - 1), EngineError::IncorrectPacketLength},
-        {"initiation with a changed MAC1", changed(init.data, initiation::kMac1), EngineError::InvalidMac},
-        {"initiation with a changed body", changed(init.data, initiation::kEphemeral), EngineError::InvalidMac},
+        {"initiation with a changed MAC1", changed(init.data, initiation::MAC1), EngineError::InvalidMac},
+        {"initiation with a changed body", changed(init.data, initiation::EPHEMERAL), EngineError::InvalidMac},
         {"initiation forged under a valid MAC1", forged, EngineError::InvalidAeadTag},
         {"response with nothing pending", reply.data, EngineError::InvalidMac},
     };
@@ -199,8 +199,8 @@ TEST_F(EngineTest, TamperedAndMalformedDatagramsAreRefused) {
     }
     const Output stray = a.receive(reply.data);
     EXPECT_EQ(stray.error, EngineError::UnexpectedPacket) << "a response with no handshake pending";
-    Packet cookie(cookie_reply::kSize, 0);
-    cookie[0] = kCookieReply;
+    Packet cookie(cookie_reply::SIZE, 0);
+    cookie[0] = COOKIE_REPLY;
     EXPECT_EQ(a.receive(cookie).error, EngineError::WrongIndex);
     EXPECT_EQ(b.receive(data).kind, Kind::WriteToTunnelV4) << "the session survives it all";
 }
@@ -253,7 +253,7 @@ TEST_F(EngineTest, SmallBuffersAreRefused) {
     const std::vector<Output> later = tick_for(a, 6s);
     ASSERT_EQ(later.size(), 0u) << "no attempt was started";
     const Output init = a.send(ipv4_packet(40, 1, 6));
-    ASSERT_EQ(init.type(), kHandshakeInitiation);
+    ASSERT_EQ(init.type(), HANDSHAKE_INITIATION);
     EXPECT_EQ(b.receive(a.receive(b.receive(init.data).data).data).data.back(), 5) << "the packet waited";
 
     const Packet sealed = a.send(big).data;
@@ -281,11 +281,11 @@ TEST_F(EngineTest, SimultaneousHandshakesBothSucceed) {
 
 TEST_F(EngineTest, RekeyAfterTimeKeepsPacketsInFlightReadable) {
     ASSERT_EQ(connect(a, b, ipv4_packet(40, 1)).kind, Kind::WriteToTunnelV4);
-    clock.advance(kRekeyAfterTime);
+    clock.advance(REKEY_AFTER_TIME);
     const Output in_flight = a.send(ipv4_packet(40, 1, 9));
     ASSERT_TRUE(in_flight.is_datagram());
     const Output init = a.tick();
-    ASSERT_EQ(init.type(), kHandshakeInitiation) << "an old session of its own makes the initiator rekey";
+    ASSERT_EQ(init.type(), HANDSHAKE_INITIATION) << "an old session of its own makes the initiator rekey";
     const Output first = a.receive(b.receive(init.data).data);
     EXPECT_EQ(b.receive(first.data).kind, Kind::Done) << "a keepalive confirms the new session";
     EXPECT_EQ(b.receive(in_flight.data).data.back(), 9) << "the previous session still reads";
@@ -296,45 +296,45 @@ TEST_F(EngineTest, RekeyAfterTimeKeepsPacketsInFlightReadable) {
 TEST_F(EngineTest, SessionIndicesAreDrawnAtRandomAndNeverShared) {
     const auto sender = [](const Output& o) {
         std::uint32_t v = 0;
-        for (int i = 3; i >= 0; --i) v = (v << 8) | o.data[initiation::kSender + static_cast<std::size_t>(i)];
+        for (int i = 3; i >= 0; --i) v = (v << 8) | o.data[initiation::SENDER + static_cast<std::size_t>(i)];
         return v;
     };
     // The second draw repeats the live session's index: it is drawn again.
     a.indices = {0x9e3779b9u, 0x9e3779b9u, 0x7f4a7c15u};
     const Output init = a.send(ipv4_packet(40, 1));
-    ASSERT_EQ(init.type(), kHandshakeInitiation);
+    ASSERT_EQ(init.type(), HANDSHAKE_INITIATION);
     EXPECT_EQ(sender(init), 0x9e3779b9u);
     const Output first = a.receive(b.receive(init.data).data);
     ASSERT_EQ(b.receive(first.data).kind, Kind::WriteToTunnelV4);
 
-    clock.advance(kRekeyAfterTime);
+    clock.advance(REKEY_AFTER_TIME);
     ASSERT_TRUE(a.send(ipv4_packet(40, 1)).is_datagram());
     const Output rekey = a.tick();
-    ASSERT_EQ(rekey.type(), kHandshakeInitiation);
+    ASSERT_EQ(rekey.type(), HANDSHAKE_INITIATION);
     EXPECT_EQ(sender(rekey), 0x7f4a7c15u);
     EXPECT_TRUE(a.indices.empty());
 }
 
 TEST_F(EngineTest, TheInitiatorRekeysWhenReceivingOnAnAgingSession) {
     ASSERT_EQ(connect(a, b, ipv4_packet(40, 1)).kind, Kind::WriteToTunnelV4);
-    clock.advance(kRekeyOnReceiveAge);
+    clock.advance(REKEY_ON_RECEIVE_AGE);
     ASSERT_EQ(a.receive(b.send(ipv4_packet(40, 2)).data).kind, Kind::WriteToTunnelV4);
-    EXPECT_EQ(a.tick().type(), kHandshakeInitiation);
+    EXPECT_EQ(a.tick().type(), HANDSHAKE_INITIATION);
 }
 
 TEST_F(EngineTest, ExpiredSessionsAreRefusedAndKeysZeroedLater) {
     ASSERT_EQ(connect(a, b, ipv4_packet(40, 1)).kind, Kind::WriteToTunnelV4);
     const Packet old = a.send(ipv4_packet(40, 1)).data;
-    clock.advance(kRejectAfterTime);
+    clock.advance(REJECT_AFTER_TIME);
     EXPECT_EQ(b.receive(old).error, EngineError::ConnectionExpired);
     const Output o = b.send(ipv4_packet(40, 2));
-    EXPECT_EQ(o.type(), kHandshakeInitiation) << "an expired session is not used; a new handshake starts";
+    EXPECT_EQ(o.type(), HANDSHAKE_INITIATION) << "an expired session is not used; a new handshake starts";
 }
 
 TEST_F(EngineTest, KeysAreZeroedAfterThreeRejectTimesWithoutAHandshake) {
     ASSERT_EQ(connect(a, b, ipv4_packet(40, 1)).kind, Kind::WriteToTunnelV4);
     const Packet old = a.send(ipv4_packet(40, 1)).data;
-    clock.advance(kZeroKeysAfter - 1s);
+    clock.advance(ZERO_KEYS_AFTER - 1s);
     b.tick();
     EXPECT_EQ(b.receive(old).error, EngineError::ConnectionExpired) << "still held, though expired";
     clock.advance(1s);
@@ -343,17 +343,17 @@ TEST_F(EngineTest, KeysAreZeroedAfterThreeRejectTimesWithoutAHandshake) {
 }
 
 TEST_F(EngineTest, RetriesWithJitterThenGivesUpAndDropsTheQueue) {
-    ASSERT_EQ(a.send(ipv4_packet(40, 1, 1)).type(), kHandshakeInitiation);
-    const std::vector<Output> retries = tick_for(a, kRekeyAttemptTime + 10s);
+    ASSERT_EQ(a.send(ipv4_packet(40, 1, 1)).type(), HANDSHAKE_INITIATION);
+    const std::vector<Output> retries = tick_for(a, REKEY_ATTEMPT_TIME + 10s);
     // One initiation every rekey time-out (plus up to a third of a second) within the attempt time.
     EXPECT_GE(retries.size(), 16u);
     EXPECT_LE(retries.size(), 17u);
-    for (const Output& r : retries) EXPECT_EQ(r.type(), kHandshakeInitiation);
+    for (const Output& r : retries) EXPECT_EQ(r.type(), HANDSHAKE_INITIATION);
     EXPECT_TRUE(tick_for(a, 60s).empty()) << "given up";
 
     // New traffic starts over; the packet from before the give-up is gone.
     const Output init = a.send(ipv4_packet(40, 1, 2));
-    ASSERT_EQ(init.type(), kHandshakeInitiation);
+    ASSERT_EQ(init.type(), HANDSHAKE_INITIATION);
     const Output first = a.receive(b.receive(init.data).data);
     EXPECT_EQ(b.receive(first.data).data.back(), 2);
     EXPECT_EQ(a.drain().kind, Kind::Done);
@@ -377,22 +377,22 @@ TEST_F(EngineTest, PassiveKeepaliveAndNewHandshakeWhenThePeerFallsSilent) {
         ASSERT_EQ(b.receive(a.send(ipv4_packet(40, 1)).data).kind, Kind::WriteToTunnelV4);
     }
     ASSERT_EQ(keepalives.size(), 1u);
-    EXPECT_EQ(keepalives[0].data.size(), transport::kMinSize);
+    EXPECT_EQ(keepalives[0].data.size(), transport::MIN_SIZE);
     EXPECT_EQ(a.receive(keepalives[0].data).kind, Kind::Done);
 
     // a sends and hears nothing back: a new handshake after keepalive + rekey time-out.
     a.send(ipv4_packet(40, 1));
-    const std::vector<Output> later = tick_for(a, kKeepaliveTimeout + kRekeyTimeout + 1s);
+    const std::vector<Output> later = tick_for(a, KEEPALIVE_TIMEOUT + REKEY_TIMEOUT + 1s);
     ASSERT_FALSE(later.empty());
-    EXPECT_EQ(later[0].type(), kHandshakeInitiation);
+    EXPECT_EQ(later[0].type(), HANDSHAKE_INITIATION);
 }
 
 TEST_F(EngineTest, PersistentKeepaliveStartsTheHandshakeAndKeepsTheLinkWarm) {
     a.start(b.public_key(), 25);
     const Output init = a.tick();
-    ASSERT_EQ(init.type(), kHandshakeInitiation) << "the first tick connects";
+    ASSERT_EQ(init.type(), HANDSHAKE_INITIATION) << "the first tick connects";
     const Output confirm = a.receive(b.receive(init.data).data);
-    EXPECT_EQ(confirm.data.size(), transport::kMinSize) << "a keepalive confirms the session";
+    EXPECT_EQ(confirm.data.size(), transport::MIN_SIZE) << "a keepalive confirms the session";
     EXPECT_EQ(b.receive(confirm.data).kind, Kind::Done);
 
     const std::vector<Output> keepalives = tick_for(a, 60s);
@@ -407,22 +407,23 @@ TEST_F(EngineTest, CookieReplyUnderLoad) {
     ASSERT_TRUE(b.receive(init.data, here).is_datagram());
     // A flood of handshake messages: past the limit, b answers with cookies instead.
     Output answer;
-    for (unsigned i = 0; i < kHandshakesPerSecondUnderLoad && !answer.is_datagram(); ++i) answer = b.receive(init.data, here);
+    for (unsigned i = 0; i < HANDSHAKES_PER_SECOND_UNDER_LOAD && !answer.is_datagram(); ++i)
+        answer = b.receive(init.data, here);
     ASSERT_TRUE(answer.is_datagram());
-    ASSERT_EQ(answer.type(), kCookieReply);
-    ASSERT_EQ(answer.data.size(), cookie_reply::kSize);
+    ASSERT_EQ(answer.type(), COOKIE_REPLY);
+    ASSERT_EQ(answer.data.size(), cookie_reply::SIZE);
     EXPECT_EQ(a.receive(answer.data).kind, Kind::Done);
 
     const std::vector<Output> retry = tick_for(a, 5400ms);
     ASSERT_EQ(retry.size(), 1u);
     const Packet stamped = retry[0].data;
-    EXPECT_NE(Packet(stamped.begin() + initiation::kMac2, stamped.end()), Packet(kMacSize, 0)) << "MAC2 set";
+    EXPECT_NE(Packet(stamped.begin() + initiation::MAC2, stamped.end()), Packet(MAC_SIZE, 0)) << "MAC2 set";
 
-    for (unsigned i = 0; i <= kHandshakesPerSecondUnderLoad; ++i) b.receive(init.data, here);
-    EXPECT_EQ(b.receive(stamped, elsewhere).type(), kCookieReply) << "the cookie is bound to the source";
+    for (unsigned i = 0; i <= HANDSHAKES_PER_SECOND_UNDER_LOAD; ++i) b.receive(init.data, here);
+    EXPECT_EQ(b.receive(stamped, elsewhere).type(), COOKIE_REPLY) << "the cookie is bound to the source";
     const Output reply = b.receive(stamped, here);
-    ASSERT_EQ(reply.type(), kHandshakeResponse) << "a valid MAC2 passes under load";
-    EXPECT_EQ(a.receive(reply.data).type(), kTransportData);
+    ASSERT_EQ(reply.type(), HANDSHAKE_RESPONSE) << "a valid MAC2 passes under load";
+    EXPECT_EQ(a.receive(reply.data).type(), TRANSPORT_DATA);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ namespace {
 using ostrel::wg::EngineOutput;
 using Kind = EngineOutput::Kind;
 
-constexpr std::size_t kBufferSize = 1600;
+constexpr std::size_t BUFFER_SIZE = 1600;
 
 bool parse_key(const char* text, ostrel::wg::Key& key) {
     if (std::strlen(text) != 64) return false;
@@ -62,7 +62,7 @@ struct Shared {
 };
 
 void outbound(Shared& s) {
-    std::vector<std::uint8_t> packet(kBufferSize), out(kBufferSize);
+    std::vector<std::uint8_t> packet(BUFFER_SIZE), out(BUFFER_SIZE);
     while (!s.stop) {
         if (s.tun->wait_readable() != ostrel::TunDevice::Wait::Readable) continue;
         while (!s.stop) {
@@ -78,7 +78,7 @@ void outbound(Shared& s) {
 }
 
 void inbound(Shared& s) {
-    std::vector<std::uint8_t> datagram(kBufferSize), out(kBufferSize), drain(kBufferSize);
+    std::vector<std::uint8_t> datagram(BUFFER_SIZE), out(BUFFER_SIZE), drain(BUFFER_SIZE);
     while (!s.stop) {
         const ssize_t n = ::recv(s.socket, datagram.data(), datagram.size(), 0);
         if (n <= 0) continue;
@@ -98,7 +98,7 @@ void inbound(Shared& s) {
 }
 
 void timers(Shared& s) {
-    std::vector<std::uint8_t> out(kBufferSize);
+    std::vector<std::uint8_t> out(BUFFER_SIZE);
     while (!s.stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         std::lock_guard guard(s.lock);

@@ -19,13 +19,13 @@ TEST(ReplayWindow, AcceptsEachCounterOnceWithinTheWindow) {
         {3, V::Fresh},
         {3, V::Duplicate},
         {5, V::Duplicate},
-        {ReplayWindow::kSize + 5, V::Fresh},
+        {ReplayWindow::SIZE + 5, V::Fresh},
         {5, V::Duplicate},  // at the far edge of the window, still remembered
         {6, V::Fresh},
         {4, V::OutOfWindow},
         {1'000'000, V::Fresh},
-        {1'000'000 - ReplayWindow::kSize, V::Fresh},
-        {1'000'000 - ReplayWindow::kSize - 1, V::OutOfWindow},
+        {1'000'000 - ReplayWindow::SIZE, V::Fresh},
+        {1'000'000 - ReplayWindow::SIZE - 1, V::OutOfWindow},
         {999'999, V::Fresh},
         {999'999, V::Duplicate},
     };

@@ -25,9 +25,9 @@
 namespace ostrel {
 namespace {
 
-constexpr const char* kSocketName = "ostrel-desktop.quit";
-constexpr const char* kLockSuffix = ".lock";
-constexpr char kQuitRequest[] = "quit";
+constexpr const char* SOCKET_NAME = "ostrel-desktop.quit";
+constexpr const char* LOCK_SUFFIX = ".lock";
+constexpr char QUIT_REQUEST[] = "quit";
 
 // A folder of this user's that no one else may enter or write to.
 bool private_folder(const std::string& dir) {
@@ -53,7 +53,7 @@ std::optional<std::string> private_runtime_dir() {
 std::optional<sockaddr_un> socket_address() {
     const auto dir = private_runtime_dir();
     if (!dir) return std::nullopt;
-    const std::string path = *dir + "/" + kSocketName;
+    const std::string path = *dir + "/" + SOCKET_NAME;
     sockaddr_un addr {};
     if (path.size() >= sizeof(addr.sun_path)) return std::nullopt;
     addr.sun_family = AF_UNIX;
@@ -162,10 +162,10 @@ void serve(int listen_fd, const std::function<void()>& on_quit) {
         }
         timeval limit {1, 0};  // a peer that says nothing must not hold the listener
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
-        char buf[sizeof(kQuitRequest)] = {};
+        char buf[sizeof(QUIT_REQUEST)] = {};
         const ssize_t n = recv(fd, buf, sizeof(buf) - 1, MSG_WAITALL);
-        const bool asked = n == static_cast<ssize_t>(sizeof(kQuitRequest) - 1) &&
-                           std::memcmp(buf, kQuitRequest, sizeof(kQuitRequest) - 1) == 0;
+        const bool asked = n == static_cast<ssize_t>(sizeof(QUIT_REQUEST) - 1) &&
+                           std::memcmp(buf, QUIT_REQUEST, sizeof(QUIT_REQUEST) - 1) == 0;
         const bool trusted = peer_is_same_user(fd);
         close(fd);
         if (asked && trusted) on_quit();
@@ -202,9 +202,9 @@ bool running_instance_found() {
 bool post_quit_to_running_instance() {
     const int fd = connect_to_instance();
     if (fd < 0) return false;
-    const ssize_t n = send(fd, kQuitRequest, sizeof(kQuitRequest) - 1, MSG_NOSIGNAL);
+    const ssize_t n = send(fd, QUIT_REQUEST, sizeof(QUIT_REQUEST) - 1, MSG_NOSIGNAL);
     close(fd);
-    return n == static_cast<ssize_t>(sizeof(kQuitRequest) - 1);
+    return n == static_cast<ssize_t>(sizeof(QUIT_REQUEST) - 1);
 }
 
 void start_quit_listener(std::function<void()> on_quit) {
@@ -212,7 +212,7 @@ void start_quit_listener(std::function<void()> on_quit) {
     if (!addr) return;
     auto listener = std::make_shared<Listener>();
     listener->socket_path = addr->sun_path;
-    listener->lock_path = listener->socket_path + kLockSuffix;
+    listener->lock_path = listener->socket_path + LOCK_SUFFIX;
     {
         std::lock_guard guard(listener_mutex);
         current_listener = listener;

@@ -15,9 +15,9 @@ namespace ostrel {
 namespace {
 
 // Messages per system call of the batched calls: their headers live on the stack.
-constexpr std::size_t kMaxBatch = 64;
+constexpr std::size_t MAX_BATCH = 64;
 // Datagrams per sendmmsg when runs are segmented: each is one part of a message.
-constexpr std::size_t kMaxParts = 256;
+constexpr std::size_t MAX_PARTS = 256;
 
 // What a failed receive means, from errno.
 PacketIo receive_error() {
@@ -96,10 +96,10 @@ PacketIo LinuxUdpSocket::receive(std::span<std::uint8_t> buffer) {
 std::size_t LinuxUdpSocket::receive_batch(std::span<const std::span<std::uint8_t>> buffers,
                                           std::span<PacketIo> results) {
     if (coalescing()) return receive_coalesced(buffers, results);
-    const std::size_t count = std::min({buffers.size(), results.size(), kMaxBatch});
+    const std::size_t count = std::min({buffers.size(), results.size(), MAX_BATCH});
     if (count <= 1) return UdpSocket::receive_batch(buffers, results);
-    std::array<mmsghdr, kMaxBatch> messages{};
-    std::array<iovec, kMaxBatch> parts{};
+    std::array<mmsghdr, MAX_BATCH> messages{};
+    std::array<iovec, MAX_BATCH> parts{};
     for (std::size_t i = 0; i < count; ++i) {
         parts[i] = {buffers[i].data(), buffers[i].size()};
         messages[i].msg_hdr.msg_iov = &parts[i];
@@ -145,15 +145,15 @@ std::size_t LinuxUdpSocket::send_messages(std::span<const std::span<const std::u
     std::size_t next = 0;
     while (next < datagrams.size()) {
         const bool runs = segment && segmenting();
-        std::array<mmsghdr, kMaxBatch> messages{};
-        std::array<iovec, kMaxParts> parts{};
-        std::array<SegmentControl, kMaxBatch> controls;
-        std::array<std::size_t, kMaxBatch> lengths{};  // datagrams of each message
+        std::array<mmsghdr, MAX_BATCH> messages{};
+        std::array<iovec, MAX_PARTS> parts{};
+        std::array<SegmentControl, MAX_BATCH> controls;
+        std::array<std::size_t, MAX_BATCH> lengths{};  // datagrams of each message
         std::size_t count = 0;
         std::size_t used = 0;
-        for (std::size_t at = next; at < datagrams.size() && count < kMaxBatch;) {
+        for (std::size_t at = next; at < datagrams.size() && count < MAX_BATCH;) {
             const std::size_t run = runs ? udp_offload::run_length(datagrams, at) : 1;
-            if (used + run > kMaxParts) break;
+            if (used + run > MAX_PARTS) break;
             for (std::size_t i = 0; i < run; ++i) {
                 const auto& datagram = datagrams[at + i];
                 parts[used + i] = {const_cast<std::uint8_t*>(datagram.data()), datagram.size()};

@@ -14,9 +14,9 @@
 namespace ostrel {
 namespace {
 
-constexpr wchar_t kAppTitle[] = L"OstrelVPN";
-constexpr wchar_t kInstanceMark[] = L"OstrelVPN.QuitTarget";
-constexpr UINT kWmAppQuit = WM_APP + 2;
+constexpr wchar_t APP_TITLE[] = L"OstrelVPN";
+constexpr wchar_t INSTANCE_MARK[] = L"OstrelVPN.QuitTarget";
+constexpr UINT WM_APP_QUIT = WM_APP + 2;
 
 std::wstring image_path(HANDLE process) {
     std::wstring path(MAX_PATH, L'\0');
@@ -52,10 +52,10 @@ struct Search {
 
 BOOL CALLBACK visit(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<Search*>(param);
-    wchar_t title[std::size(kAppTitle) + 1] = {};
+    wchar_t title[std::size(APP_TITLE) + 1] = {};
     const int n = GetWindowTextW(window, title, static_cast<int>(std::size(title)));
-    if (n != static_cast<int>(std::size(kAppTitle)) - 1 || std::wstring_view(title, n) != kAppTitle) return TRUE;
-    if (GetPropW(window, kInstanceMark) == nullptr) return TRUE;
+    if (n != static_cast<int>(std::size(APP_TITLE)) - 1 || std::wstring_view(title, n) != APP_TITLE) return TRUE;
+    if (GetPropW(window, INSTANCE_MARK) == nullptr) return TRUE;
     if (!window_of_our_program(window, search->own_image)) return TRUE;
     search->found = window;
     return FALSE;
@@ -75,10 +75,10 @@ HWND find_instance_window() {
 namespace win {
 
 bool mark_instance_window(HWND window) {
-    return SetPropW(window, kInstanceMark, reinterpret_cast<HANDLE>(1)) != FALSE;
+    return SetPropW(window, INSTANCE_MARK, reinterpret_cast<HANDLE>(1)) != FALSE;
 }
 
-void unmark_instance_window(HWND window) { RemovePropW(window, kInstanceMark); }
+void unmark_instance_window(HWND window) { RemovePropW(window, INSTANCE_MARK); }
 
 }  // namespace win
 
@@ -86,7 +86,7 @@ bool running_instance_found() { return find_instance_window() != nullptr; }
 
 bool post_quit_to_running_instance() {
     const HWND window = find_instance_window();
-    return window != nullptr && PostMessageW(window, kWmAppQuit, 0, 0) != 0;
+    return window != nullptr && PostMessageW(window, WM_APP_QUIT, 0, 0) != 0;
 }
 
 void start_quit_listener(std::function<void()>) {

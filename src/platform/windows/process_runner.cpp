@@ -26,7 +26,7 @@ struct SystemProgram {
     const wchar_t* path_in_system32;
 };
 
-constexpr std::array<SystemProgram, 4> kSystemPrograms{{
+constexpr std::array<SystemProgram, 4> SYSTEM_PROGRAMS{{
     {"netsh", L"netsh.exe"},
     {"route", L"route.exe"},
     {"net", L"net.exe"},
@@ -36,7 +36,7 @@ constexpr std::array<SystemProgram, 4> kSystemPrograms{{
 // System programs come from System32 and anything else must be a full path: an elevated
 // program never looks a program up through the search path, where a planted copy could lie.
 Result<std::wstring> program_path(const std::string& program) {
-    for (const auto& known : kSystemPrograms) {
+    for (const auto& known : SYSTEM_PROGRAMS) {
         if (program != known.name) continue;
         wchar_t dir[MAX_PATH + 1];
         const UINT n = GetSystemDirectoryW(dir, MAX_PATH + 1);

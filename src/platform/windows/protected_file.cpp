@@ -15,12 +15,12 @@ namespace {
 
 // Full access for Administrators (BA) and LocalSystem (SY), inherited by what the folder holds;
 // "P" keeps the access of the folders above from flowing in.
-constexpr wchar_t kProtectedAcl[] = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
+constexpr wchar_t PROTECTED_ACL[] = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
 
 class SecurityDescriptor {
 public:
     SecurityDescriptor() {
-        if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kProtectedAcl, SDDL_REVISION_1, &sd_, nullptr)) {
+        if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(PROTECTED_ACL, SDDL_REVISION_1, &sd_, nullptr)) {
             sd_ = nullptr;
         }
     }
@@ -42,7 +42,7 @@ private:
     PSECURITY_DESCRIPTOR sd_ = nullptr;
 };
 
-constexpr SECURITY_INFORMATION kDaclOnly = DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
+constexpr SECURITY_INFORMATION DACL_ONLY = DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
 
 Status<> refuse_link(DWORD attributes) {
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
@@ -71,7 +71,7 @@ Status<> create_protected_dir(const std::filesystem::path& dir) {
     if (auto refused = refuse_link(attributes); !refused) return refused;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return fail(os_error_text(ERROR_DIRECTORY));
     // A folder that already existed may carry any access list: it gets ours.
-    const DWORD rc = SetNamedSecurityInfoW(const_cast<wchar_t*>(dir.c_str()), SE_FILE_OBJECT, kDaclOnly, nullptr,
+    const DWORD rc = SetNamedSecurityInfoW(const_cast<wchar_t*>(dir.c_str()), SE_FILE_OBJECT, DACL_ONLY, nullptr,
                                            nullptr, sd.dacl(), nullptr);
     if (rc != ERROR_SUCCESS) return fail(os_error_text(static_cast<int>(rc)));
     return ok_status();
@@ -90,7 +90,7 @@ Status<> write_protected_file(const std::filesystem::path& file, std::string_vie
     if (!GetFileInformationByHandle(h.get(), &info)) return fail(last_os_error_text());
     if (auto refused = refuse_link(info.dwFileAttributes); !refused) return refused;
     // The access list of the creation applies to a new file only; a replaced one gets it here.
-    const DWORD rc = SetSecurityInfo(h.get(), SE_FILE_OBJECT, kDaclOnly, nullptr, nullptr, sd.dacl(), nullptr);
+    const DWORD rc = SetSecurityInfo(h.get(), SE_FILE_OBJECT, DACL_ONLY, nullptr, nullptr, sd.dacl(), nullptr);
     if (rc != ERROR_SUCCESS) return fail(os_error_text(static_cast<int>(rc)));
     for (std::size_t done = 0; done < content.size();) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 20));

@@ -21,8 +21,8 @@
 namespace ostrel {
 namespace {
 
-constexpr wchar_t kWintunDll[] = L"wintun.dll";
-constexpr wchar_t kTunnelType[] = L"OstrelVPN";
+constexpr wchar_t WINTUN_DLL[] = L"wintun.dll";
+constexpr wchar_t TUNNEL_TYPE[] = L"OstrelVPN";
 
 template <class F>
 bool load(HMODULE module, const char* name, F& fn) {
@@ -36,7 +36,8 @@ Result<const win::WintunApi*> wintun_api() {
     static bool loaded = false;
     std::lock_guard guard(lock);
     if (loaded) return &api;
-    HMODULE module = LoadLibraryExW(kWintunDll, nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    HMODULE module =
+        LoadLibraryExW(WINTUN_DLL, nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (module == nullptr) return fail("loading wintun.dll: " + last_os_error_text());
     win::WintunApi found{};
     const bool complete = load(module, "WintunCreateAdapter", found.create_adapter) &&
@@ -113,7 +114,7 @@ public:
     }
 
     Status<> start() {
-        session_ = api_.start_session(adapter_, win::kWintunRingCapacity);
+        session_ = api_.start_session(adapter_, win::WINTUN_RING_CAPACITY);
         if (session_ == nullptr) return fail(last_os_error_text());
         read_event_ = api_.get_read_wait_event(session_);
         return ok_status();
@@ -169,7 +170,7 @@ public:
     }
 
     Status<> write_packet(std::span<const std::uint8_t> packet) override {
-        if (packet.empty() || packet.size() > win::kWintunMaxIpPacketSize) return fail("packet size out of range");
+        if (packet.empty() || packet.size() > win::WINTUN_MAX_IP_PACKET_SIZE) return fail("packet size out of range");
         std::lock_guard guard(send_lock_);
         BYTE* slot = api_.allocate_send_packet(session_, static_cast<DWORD>(packet.size()));
         if (slot == nullptr) return fail(last_os_error_text());
@@ -204,7 +205,7 @@ Result<std::unique_ptr<TunDevice>> TunDevice::create(const TunSpec& spec) {
 
     const std::wstring name = win::to_wide(spec.name);
     win::WintunAdapter adapter = (*api)->open_adapter(name.c_str());
-    if (adapter == nullptr) adapter = (*api)->create_adapter(name.c_str(), kTunnelType, nullptr);
+    if (adapter == nullptr) adapter = (*api)->create_adapter(name.c_str(), TUNNEL_TYPE, nullptr);
     if (adapter == nullptr) return fail(last_os_error_text());
     auto device = std::make_unique<WintunDevice>(**api, adapter, std::move(wake));
 

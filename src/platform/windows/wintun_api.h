@@ -26,8 +26,8 @@ struct WintunApi {
 };
 
 // Ring capacity of a session: a power of two from 128 KiB to 64 MiB.
-constexpr DWORD kWintunRingCapacity = 0x400000;
+constexpr DWORD WINTUN_RING_CAPACITY = 0x400000;
 // The largest packet the driver carries.
-constexpr DWORD kWintunMaxIpPacketSize = 0xFFFF;
+constexpr DWORD WINTUN_MAX_IP_PACKET_SIZE = 0xFFFF;
 
 }  // namespace ostrel::win
