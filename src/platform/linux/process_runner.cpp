@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "common/utf8.h"
+#include "platform/linux/fd.h"
 #include "platform/os_error.h"
 
 extern char** environ;
@@ -33,22 +34,6 @@ namespace ostrel {
 namespace {
 
 using Args = std::vector<std::string>;
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
 
 struct Pipe {
     Fd read;
