@@ -179,7 +179,7 @@ EngineOutput PeerEngine::on_initiation(In source, In msg, Out out, Time now) {
     SessionKeys keys;
     const std::uint32_t index = new_index();
     const auto written = write_response(identity_, *received, ephemeral, index, out.first<response::kSize>(), keys);
-    wipe(ephemeral);
+    wipe_bytes(ephemeral);
     received->wipe_all();
     if (!written) return error(written.error());
     stamper_.stamp(out.first(response::kSize), response::kMac1, now);

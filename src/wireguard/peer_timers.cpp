@@ -60,7 +60,7 @@ EngineOutput PeerEngine::send_initiation(Out out, Time now) {
     env_.random_bytes(ephemeral);
     const auto written = write_initiation(identity_, ephemeral, tai64n(env_.wall_now()), new_index(),
                                           out.first<initiation::kSize>(), initiator_);
-    wipe(ephemeral);
+    wipe_bytes(ephemeral);
     if (!written) {
         give_up();
         EngineOutput o;
