@@ -9,15 +9,6 @@
 namespace ostrel::wg {
 namespace {
 
-EngineOutput done() { return {}; }
-
-EngineOutput error(EngineError e) {
-    EngineOutput o;
-    o.kind = EngineOutput::Kind::Error;
-    o.error = e;
-    return o;
-}
-
 std::uint64_t get_u64(const std::uint8_t* at) {
     std::uint64_t v = 0;
     for (int i = 7; i >= 0; --i) v = v << 8 | at[i];
