@@ -17,6 +17,7 @@
 #include <thread>
 #include <utility>
 
+#include "common/thread_start.h"
 #include "platform/linux/fd.h"
 
 // A per-user local socket stands in for the window lookup: the running copy listens on it,
@@ -208,10 +209,10 @@ void start_quit_listener(std::function<void()> on_quit) {
     // The usual case, one copy, listens before this returns; a second copy waits for the lock.
     if (Fd lock_fd = take_lock(listener->lock_path, false); lock_fd.valid()) {
         if (!listen_with_lock(listener, *addr, std::move(lock_fd))) return;
-        std::thread([listener, on_quit = std::move(on_quit)] { serve(listener->listen_fd.get(), on_quit); }).detach();
+        start_thread([listener, on_quit = std::move(on_quit)] { serve(listener->listen_fd.get(), on_quit); }).detach();
         return;
     }
-    std::thread([listener, addr = *addr, on_quit = std::move(on_quit)] {
+    start_thread([listener, addr = *addr, on_quit = std::move(on_quit)] {
         if (!listen_with_lock(listener, addr, take_lock(listener->lock_path, true))) return;
         serve(listener->listen_fd.get(), on_quit);
     }).detach();
