@@ -34,6 +34,7 @@ TestCase {
     function page() { return page_host.item }
     function body() { return part("exit_picker_body") }
     function list() { return part("exit_list") }
+    function strip() { return part("scroll_strip") }
     function offset() { return list().contentY - list().originY }
     function row(i) { return list().itemAtIndex(i) }
     function header_at(i) { return findChild(row(i), "group_touch").parent }
@@ -590,7 +591,7 @@ TestCase {
         mousePress(touch, 5, 100)
         colour(part("scroll_thumb").color, "#ffd9d9d9", "pressed thumb")
         mouseMove(touch, 5, 150)
-        compare(body().strip_drag_target, 100)
+        compare(strip().strip_drag_target, 100)
         compare(offset(), 88)
         mouseMove(touch, 5, 320)
         compare(offset(), 440)
@@ -619,10 +620,10 @@ TestCase {
         CallLog.set_exit_rows(exits(40))
         tryCompare(body(), "scroll_max", 40 * 44 - 440)
         mouseMove(touch, 5, 151)
-        compare(body().strip_drag_start_y, 151)
+        compare(strip().strip_drag_start_y, 151)
         compare(offset(), 88)
         mouseMove(touch, 5, 152)
-        verify(Math.abs(body().strip_drag_target - (88 + 1320 / body().thumb_travel)) < 1e-6)
+        verify(Math.abs(strip().strip_drag_target - (88 + 1320 / strip().thumb_travel)) < 1e-6)
         mouseRelease(touch, 5, 152)
     }
 
