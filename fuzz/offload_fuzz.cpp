@@ -10,9 +10,9 @@
 #include <span>
 #include <vector>
 
-#include "platform/offload_header.h"
-#include "platform/offload_splitter.h"
-#include "platform/tcp_coalescer.h"
+#include "platform/offload/offload_header.h"
+#include "platform/offload/offload_splitter.h"
+#include "platform/offload/tcp_coalescer.h"
 
 namespace {
 

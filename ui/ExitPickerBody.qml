@@ -26,20 +26,11 @@ Item {
     property int kind_filter: -1
     property ItemModel exit_rows: null
     property int total_count: 0
-    property alias filter_text: filter_field.text
+    property alias filter_text: filter_bar.filter_text
 
-    // The scroll strip, from three numbers of the list.
+    // The list's scroll range; the strip shows while there is one.
     readonly property real scroll_max: Scroll.scroll_max(exit_list.contentHeight, exit_list.height)
-    readonly property real thumb_height: Scroll.thumb_height(scroll_max, exit_list.contentHeight, exit_list.height,
-                                                             list_area.height)
-    readonly property real thumb_travel: Scroll.thumb_travel(list_area.height, thumb_height)
-    readonly property real thumb_y: Scroll.thumb_y(scroll_offset, scroll_max, thumb_travel)
     readonly property real scroll_offset: exit_list.contentY - exit_list.originY
-    // The strip's drag anchor and the unsnapped offset a drag asks for.
-    property real strip_drag_start_y: 0
-    property real strip_drag_start_offset: 0
-    property real strip_drag_max: 0
-    property real strip_drag_target: 0
     readonly property alias exit_list: exit_list
 
     signal back_to_tunnel()
@@ -63,87 +54,19 @@ Item {
         if (scroll_offset > scroll_max) scroll_to(scroll_max)
     }
 
-    function clear_filter() {
-        filter_field.text = ""
-        body.search_edited("")
-    }
-
-    function strip_pressed(y) {
-        strip_drag_start_y = y
-        strip_drag_start_offset = scroll_offset
-        strip_drag_max = scroll_max
-    }
-
-    function strip_moved(y) {
-        if (!(scroll_max > 0) || !(thumb_travel > 0)) return
-        if (Scroll.drag_needs_reanchor(strip_drag_max, scroll_max)) strip_pressed(y)
-        strip_drag_target = Scroll.drag_target(scroll_max, thumb_travel, y, strip_drag_start_y,
-                                               strip_drag_start_offset)
-        scroll_to(Scroll.snap_drag_target(strip_drag_target, scroll_max))
-    }
-
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
 
-        Rectangle {
+        FilterBar {
+            id: filter_bar
             objectName: "filter_bar"
             Layout.fillWidth: true
             Layout.minimumHeight: Theme.row_height
             Layout.maximumHeight: Theme.row_height
-            color: Theme.picker_bar
-
-            RowLayout {
-                anchors.fill: parent
-                spacing: 0
-
-                Loader {
-                    objectName: "back_to_tunnel_part"
-                    active: Conditions.back_to_tunnel_button_shown(body.can_return_to_tunnel)
-                    visible: active
-                    Layout.minimumWidth: Theme.row_height
-                    Layout.maximumWidth: Theme.row_height
-                    Layout.fillHeight: true
-                    sourceComponent: IconButton {
-                        objectName: "back_to_tunnel_button"
-                        label: "Back to the tunnel"
-                        glyph: "\ue72b"
-                        icon_font: true
-                        glyph_size: Theme.picker_button_glyph_size
-                        onClicked: body.back_to_tunnel()
-                    }
-                }
-
-                TextField {
-                    id: filter_field
-                    objectName: "filter_field"
-                    Layout.fillWidth: true
-                    Layout.minimumWidth: 0
-                    Layout.preferredWidth: 0
-                    Layout.minimumHeight: Theme.row_height
-                    Layout.maximumHeight: Theme.row_height
-                    placeholder: "Filter by country or city"
-                    frameless: true
-                    onEdited: (text) => body.search_edited(text)
-                }
-
-                Loader {
-                    objectName: "clear_filter_part"
-                    active: Conditions.clear_filter_button_shown(filter_field.text)
-                    visible: active
-                    Layout.minimumWidth: Theme.row_height
-                    Layout.maximumWidth: Theme.row_height
-                    Layout.fillHeight: true
-                    sourceComponent: IconButton {
-                        objectName: "clear_filter_button"
-                        label: "Clear the filter"
-                        glyph: "\ue711"
-                        icon_font: true
-                        glyph_size: Theme.picker_button_glyph_size
-                        onClicked: body.clear_filter()
-                    }
-                }
-            }
+            can_return_to_tunnel: body.can_return_to_tunnel
+            onBack_to_tunnel: body.back_to_tunnel()
+            onSearch_edited: (text) => body.search_edited(text)
         }
 
         Rectangle {
@@ -208,29 +131,14 @@ Item {
                 x: list_area.width - 10
                 width: 10
                 height: list_area.height
-                sourceComponent: Item {
+                sourceComponent: ScrollStrip {
                     objectName: "scroll_strip"
-
-                    Rectangle {
-                        objectName: "scroll_thumb"
-                        x: 2
-                        y: body.thumb_y
-                        width: 6
-                        height: body.thumb_height
-                        color: strip_touch.pressed ? Theme.scroll_thumb_pressed : Theme.scroll_thumb
-                    }
-
-                    MouseArea {
-                        id: strip_touch
-                        objectName: "scroll_strip_touch"
-                        anchors.fill: parent
-                        acceptedButtons: Qt.LeftButton
-                        cursorShape: Qt.PointingHandCursor
-                        preventStealing: true
-                        onPressed: (mouse) => body.strip_pressed(mouse.y)
-                        onPositionChanged: (mouse) => { if (pressed) body.strip_moved(mouse.y) }
-                        onWheel: (wheel) => Scroll.take_wheel(wheel, body.scroll_by_row)
-                    }
+                    scroll_max: body.scroll_max
+                    scroll_offset: body.scroll_offset
+                    content_height: exit_list.contentHeight
+                    visible_height: exit_list.height
+                    onScroll_to: (offset) => body.scroll_to(offset)
+                    onScroll_step: (step) => body.scroll_by_row(step)
                 }
             }
 

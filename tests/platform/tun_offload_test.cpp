@@ -2,7 +2,7 @@
 // partial checksums completed, malformed input refused; segments to it joined into large packets
 // only where that means the same. Every checksum is checked against a plain sum of 16-bit words
 // written here, apart from the code under test.
-#include "platform/offload_splitter.h"
+#include "platform/offload/offload_splitter.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/internet_checksum.h"
-#include "platform/offload_header.h"
-#include "platform/tcp_coalescer.h"
+#include "platform/offload/internet_checksum.h"
+#include "platform/offload/offload_header.h"
+#include "platform/offload/tcp_coalescer.h"
 
 namespace ostrel {
 namespace {

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "platform/linux/fd.h"
-#include "platform/offload_header.h"
-#include "platform/offload_splitter.h"
-#include "platform/tcp_coalescer.h"
+#include "platform/offload/offload_header.h"
+#include "platform/offload/offload_splitter.h"
+#include "platform/offload/tcp_coalescer.h"
 #include "platform/os_error.h"
 
 namespace ostrel {

@@ -1,4 +1,4 @@
-#include "platform/internet_checksum.h"
+#include "platform/offload/internet_checksum.h"
 
 #include <bit>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "platform/offload_splitter.h"
+#include "platform/offload/offload_splitter.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/internet_checksum.h"
-#include "platform/tcp_packet.h"
+#include "platform/offload/internet_checksum.h"
+#include "platform/offload/tcp_packet.h"
 
 namespace ostrel {
 namespace {

@@ -1,11 +1,11 @@
-#include "platform/tcp_coalescer.h"
+#include "platform/offload/tcp_coalescer.h"
 
 #include <cstring>
 #include <optional>
 
-#include "platform/internet_checksum.h"
-#include "platform/offload_header.h"
-#include "platform/tcp_packet.h"
+#include "platform/offload/internet_checksum.h"
+#include "platform/offload/offload_header.h"
+#include "platform/offload/tcp_packet.h"
 
 namespace ostrel {
 namespace {

@@ -1,6 +1,6 @@
-#include "platform/tcp_packet.h"
+#include "platform/offload/tcp_packet.h"
 
-#include "platform/internet_checksum.h"
+#include "platform/offload/internet_checksum.h"
 
 namespace ostrel {
 namespace {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <span>
 
-#include "platform/offload_header.h"
+#include "platform/offload/offload_header.h"
 
 namespace ostrel {
 

@@ -1,4 +1,4 @@
-#include "platform/offload_header.h"
+#include "platform/offload/offload_header.h"
 
 #include <cstring>
 
