@@ -453,10 +453,10 @@ int main(int argc, char** argv) {
         probe.begin();
         const double start = driver.now();
         kind.ui.values.push_back(timed_zoom(reclusters[i].zoom));
-        // With OSTREL_BENCH_SHOTS naming a folder: the window while the first split is being
-        // built, and once it is shown.
+        // With OSTREL_BENCH_SHOTS naming a folder: the window while the first notch's markers are
+        // being built (the split set they replace still on screen) and once they are shown.
         const QString shots = qEnvironmentVariable("OSTREL_BENCH_SHOTS");
-        if (i == 0 && !shots.isEmpty()) {
+        if (i == static_cast<std::size_t>(changes) && !shots.isEmpty()) {
             QTimer::singleShot(20, [&, shots] {
                 window->grabWindow().save(shots + QStringLiteral("/recluster-during.png"));
                 std::printf("shot during the build: building %d\n", layers != nullptr && layers->building());
