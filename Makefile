@@ -56,8 +56,8 @@ windows-for-test: deps
 # The tests of threads and packet handling once more under the thread sanitizer and under the
 # address and undefined-behaviour sanitizers, each in a tree of its own; `make test` runs them.
 SANITIZED_TARGETS = tunnel_unit_test tunnel_pipeline_test tunnel_e2e_test tunnel_holder platform_io_test \
-  wireguard_engine_test interop_pump map_render_test map_render_queue_test handlers_test status_poll_test
-SANITIZED_TESTS = ^(tunnel_unit_test|tunnel_pipeline_test|tunnel_e2e_test|platform_io_test|wireguard_engine_test|wireguard_interop_test|map_render_test|map_render_queue_test|handlers_test|status_poll_test)$$
+  wireguard_engine_test interop_pump map_render_test map_render_queue_test handlers_test status_poll_test crash_stack_test
+SANITIZED_TESTS = ^(tunnel_unit_test|tunnel_pipeline_test|tunnel_e2e_test|platform_io_test|wireguard_engine_test|wireguard_interop_test|map_render_test|map_render_queue_test|handlers_test|status_poll_test|crash_stack_test)$$
 SANITIZERS = tsan:thread asan:address,undefined
 
 sanitize: deps

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/utf8.h"
+#include "common/thread_start.h"
 #include "main/app_quit.h"
 #include "main/commands.h"
 #include "main/crash_hook.h"
@@ -143,7 +144,7 @@ int run_app(int argc, char** argv, const AppOptions& options) {
     const std::string base_url = env_text("OSTREL_API").value_or(DEFAULT_API_BASE_URL);
 
     CommandQueue queue = make_command_queue();
-    std::thread(worker_thread_body, std::move(queue.receiver), base_url, WeakWindow::of(window)).detach();
+    start_thread(worker_thread_body, std::move(queue.receiver), base_url, WeakWindow::of(window)).detach();
 
     install_handlers(window, queue.sender);
 
@@ -151,7 +152,7 @@ int run_app(int argc, char** argv, const AppOptions& options) {
     // replace at once with the real (down) tunnel, so they are not polled while it is shown.
     const auto preview = env_text("OSTREL_UI_PREVIEW");
     if (!preview || !preview_mode_known(split_preview_value(*preview).mode)) {
-        std::thread([weak = WeakWindow::of(window)] { poll_tunnel_status(weak); }).detach();
+        start_thread([weak = WeakWindow::of(window)] { poll_tunnel_status(weak); }).detach();
     }
 
     restore_session(window, queue.sender);

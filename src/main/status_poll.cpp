@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/thread_start.h"
 #include "main/events.h"
 #include "tunnel/tunnel.h"
 
@@ -102,7 +103,7 @@ void request_tunnel_status() {
 
 void spawn_tunnel_down(const WeakWindow& window) {
     if (TUNNEL_DOWN_RUNNING.exchange(true)) return;
-    std::thread(tunnel_down_thread, window).detach();
+    start_thread(tunnel_down_thread, window).detach();
 }
 
 void tunnel_down_thread(WeakWindow window) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <mutex>
 
+#include "common/thread_start.h"
 #include "platform/environment.h"
 #include "platform/folders.h"
 #include "platform/own_file.h"
@@ -71,7 +72,7 @@ std::optional<std::thread> start_trace(std::shared_ptr<std::atomic<bool>> stop) 
     auto folder = temp_dir();
     // Without a temporary folder the writer cannot create its file: it ends at once.
     std::filesystem::path path = folder ? *folder / TRACE_FILE_NAME : std::filesystem::path{};
-    return std::thread(trace_writer, std::move(path), std::move(stop));
+    return start_thread(trace_writer, std::move(path), std::move(stop));
 }
 
 void trace_writer(std::filesystem::path path, std::shared_ptr<std::atomic<bool>> stop) {

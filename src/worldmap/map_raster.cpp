@@ -21,6 +21,8 @@
 #include <optional>
 #include <vector>
 
+#include "common/thread_start.h"
+
 namespace ostrel {
 namespace {
 
@@ -295,6 +297,7 @@ public:
     PoolTask(Work& work, std::latch& done) : work_(work), done_(done) { setAutoDelete(false); }
     void run() override {
         handed_over_.wait();
+        prepare_this_thread();
         work_();
         done_.count_down();
     }

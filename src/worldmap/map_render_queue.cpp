@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "common/thread_start.h"
 #include "ui/main_window.h"
 
 namespace ostrel {
@@ -63,7 +64,7 @@ void MapRenderQueue::start(const MapRenderJob& job, bool ahead) {
     auto stop = std::make_shared<std::atomic<bool>>(false);
     const std::uint64_t id = ++last_id_;
     running_ = Running{job, stop, ahead, id};
-    std::thread([this, job, stop, id, inbox = inbox_] {
+    start_thread([this, job, stop, id, inbox = inbox_] {
         QImage image = render_map_job(job, stop.get());
         std::lock_guard lock(inbox->mutex);
         if (inbox->receiver == nullptr) return;

@@ -69,6 +69,7 @@ TEST(CrashHookDeathTest, RunsTheTunnelDownOnlyOnce) {
 }
 
 using test::recurse_without_end;
+using test::overflow_stack_on_thread;
 using test::write_through_null;
 using test::divide_by_zero;
 
@@ -95,6 +96,7 @@ TEST(CrashHookDeathTest, EveryFatalEndBringsTheTunnelDownAndKeepsItsSignal) {
         {"null write", write_through_null, SIGSEGV, "^tunnel down\n$"},
         {"stack overflow", [] { (void)recurse_without_end(0); }, SIGSEGV, "^tunnel down\n$"},
         {"fault on another thread", [] { std::thread(write_through_null).join(); }, SIGSEGV, "^tunnel down\n$"},
+        {"stack overflow on a thread of ours", overflow_stack_on_thread, SIGSEGV, "^tunnel down\n$"},
         {"bus error", read_past_mapped_file, SIGBUS, "^tunnel down\n$"},
         {"illegal instruction", [] { __builtin_trap(); }, SIGILL, "^tunnel down\n$"},
         {"division by zero", divide_by_zero, SIGFPE, "^tunnel down\n$"},

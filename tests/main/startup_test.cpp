@@ -69,7 +69,7 @@ TEST_F(ProcessTest, QuitWithNoRunningCopyEndsAtOnce) {
 
 TEST_F(ProcessTest, QuitEndsARunningCopyWhichShutsDownCleanly) {
     const pid_t app = start({OSTREL_APP_PATH});
-    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "ostrel-desktop.quit"); }, 20s));
+    ASSERT_TRUE(wait_until([] { return running_instance_found(); }, 20s));
 
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_EQ(wait_exit(start({OSTREL_APP_PATH, "other", "--quit"})), 0);
@@ -124,7 +124,7 @@ TEST_F(ProcessTest, QuitSaysSoAndFailsWhenTheRunningCopyStays) {
 TEST_F(ProcessTest, QuitOutcomes) {
     EXPECT_EQ(request_running_instance_quit(QUIT_WAIT_LIMIT), QuitOutcome::NoneRunning);
     const pid_t app = start({OSTREL_APP_PATH});
-    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "ostrel-desktop.quit"); }, 20s));
+    ASSERT_TRUE(wait_until([] { return running_instance_found(); }, 20s));
     EXPECT_EQ(request_running_instance_quit(QUIT_WAIT_LIMIT), QuitOutcome::Ended);
     EXPECT_EQ(wait_exit(app), 0);
 }
@@ -135,7 +135,7 @@ TEST_F(ProcessTest, QuitOutcomes) {
 // of the exit picker's badges mapped.
 TEST_F(ProcessTest, StartWithoutASessionLoadsNoHttpLibraryNorOtherScreens) {
     const pid_t app = start({OSTREL_APP_PATH});
-    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "ostrel-desktop.quit"); }, 20s));
+    ASSERT_TRUE(wait_until([] { return running_instance_found(); }, 20s));
     std::ifstream maps("/proc/" + std::to_string(app) + "/maps");
     const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
     EXPECT_NE(mapped.find("libQt6Quick"), std::string::npos);
@@ -150,7 +150,7 @@ TEST_F(ProcessTest, StartWithoutASessionLoadsNoHttpLibraryNorOtherScreens) {
 TEST_F(ProcessTest, QuitSignalsEndARunningCopyThroughItsQuitPath) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         const pid_t app = start({OSTREL_APP_PATH});
-        ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "ostrel-desktop.quit"); }, 20s));
+        ASSERT_TRUE(wait_until([] { return running_instance_found(); }, 20s));
         const auto sent = std::chrono::steady_clock::now();
         ::kill(app, signal);
         EXPECT_EQ(wait_exit(app), 0) << "signal " << signal;
@@ -282,7 +282,7 @@ TEST_F(ProcessTest, LosingTheDisplayBringsTheTunnelDownAndEnds) {
         const pid_t app = start({OSTREL_APP_PATH});
         unsetenv("OSTREL_RENDERER");
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "ostrel-desktop.quit"); }, 20s));
+        ASSERT_TRUE(wait_until([] { return running_instance_found(); }, 20s));
         std::this_thread::sleep_for(500ms);  // the window drawn at least once
 
         const auto killed = std::chrono::steady_clock::now();

@@ -1,6 +1,8 @@
 #pragma once
 // Faults for the crash-path tests, kept from the optimiser's sight.
 
+#include "common/thread_start.h"
+
 namespace ostrel::test {
 
 inline volatile int never_reached = -1;
@@ -12,6 +14,11 @@ inline volatile int never_reached = -1;
     frame[0] = static_cast<char>(depth);
     if (depth == never_reached) return 0;
     return recurse_without_end(depth + 1) + frame[0];
+}
+
+// The same on a thread started as the program starts its own.
+inline void overflow_stack_on_thread() {
+    start_thread([] { (void)recurse_without_end(0); }).join();
 }
 
 inline void write_through_null() { *static_cast<volatile int*>(nullptr) = 1; }

@@ -13,7 +13,8 @@
 //   sleep                   sleeps for ever
 //   crash WAY               installs the crash handlers, whose tunnel-down prints "tunnel down",
 //                           and dies of WAY: access-violation, illegal-instruction,
-//                           divide-by-zero, stack-overflow, exception, abort; or, with a 300 ms
+//                           divide-by-zero, stack-overflow, stack-overflow-on-thread, exception,
+//                           abort; or, with a 300 ms
 //                           bound, hang-in-crash-path, crash-in-crash-path
 // With OSTREL_TEST_LOG set it stands in for wireguard.exe or wg.exe instead: it appends its
 // arguments to that file, prints OSTREL_TEST_STDOUT and OSTREL_TEST_STDERR, and exits with
@@ -95,6 +96,7 @@ int show_window(const std::wstring& title) {
 }
 
 using ostrel::test::recurse_without_end;
+using ostrel::test::overflow_stack_on_thread;
 using ostrel::test::write_through_null;
 using ostrel::test::divide_by_zero;
 
@@ -112,6 +114,7 @@ int crash(const std::wstring& way) {
     if (way == L"illegal-instruction") __builtin_trap();
     if (way == L"divide-by-zero") divide_by_zero();
     if (way == L"stack-overflow") return recurse_without_end(0);
+    if (way == L"stack-overflow-on-thread") overflow_stack_on_thread();
     if (way == L"exception") RaiseException(0xE0001234, 0, 0, nullptr);
     if (way == L"abort") std::abort();
     return 100;

@@ -8,8 +8,10 @@
 
 #include <atomic>
 #include <cerrno>
-#include <thread>
+#include <memory>
+#include <new>
 
+#include "common/thread_start.h"
 #include "platform/os_error.h"
 
 // The signal handler may only do what is safe there: it writes one byte to the watcher's pipe
@@ -60,25 +62,53 @@ void on_fatal_signal(int signal) {
     errno = saved;
 }
 
-Status<> use_alternate_stack() {
-    static char* const stack = new char[ALT_STACK_BYTES];
-    stack_t alternate{};
-    alternate.ss_sp = stack;
-    alternate.ss_size = ALT_STACK_BYTES;
-    if (::sigaltstack(&alternate, nullptr) != 0) return fail(last_os_error_text());
-    return ok_status();
+// The calling thread's alternate signal stack, for as long as the object lives. The stack the
+// thread had before goes back at the end: a sanitizer that gave the thread one frees that one
+// when the thread ends, and must find its own there, not ours.
+class AlternateStack {
+public:
+    AlternateStack() : memory_(new (std::nothrow) char[ALT_STACK_BYTES]) {
+        if (!memory_) {
+            error_ = ENOMEM;
+            return;
+        }
+        stack_t ours{};
+        ours.ss_sp = memory_.get();
+        ours.ss_size = ALT_STACK_BYTES;
+        if (::sigaltstack(&ours, &previous_) != 0) error_ = errno;
+    }
+    ~AlternateStack() {
+        // A stack the thread may still use is never freed.
+        if (error_ == 0 && ::sigaltstack(&previous_, nullptr) != 0) (void)memory_.release();
+    }
+    AlternateStack(const AlternateStack&) = delete;
+    AlternateStack& operator=(const AlternateStack&) = delete;
+
+    int error() const { return error_; }
+
+private:
+    std::unique_ptr<char[]> memory_;
+    stack_t previous_{};
+    int error_ = 0;
+};
+
+const AlternateStack& this_thread_stack() {
+    thread_local const AlternateStack stack;
+    return stack;
 }
 
 }  // namespace
 
 Status<> install_crash_handlers(std::function<void()> before_end, std::chrono::milliseconds limit) {
     if (request_write >= 0) return fail("the crash handlers are installed already");
+    if (const int error = this_thread_stack().error(); error != 0) return fail(os_error_text(error));
     int request[2];
     int answer[2];
     if (::pipe2(request, O_CLOEXEC) != 0) return fail(last_os_error_text());
     if (::pipe2(answer, O_CLOEXEC) != 0) return fail(last_os_error_text());
     limit_ms = static_cast<long>(limit.count());
-    std::thread([request_read = request[0], answer_write = answer[1], before_end = std::move(before_end)] {
+    set_thread_setup(&prepare_thread_for_crashes);
+    start_thread([request_read = request[0], answer_write = answer[1], before_end = std::move(before_end)] {
         char byte = 0;
         ssize_t n = 0;
         do n = ::read(request_read, &byte, 1);
@@ -89,7 +119,6 @@ Status<> install_crash_handlers(std::function<void()> before_end, std::chrono::m
     }).detach();
     request_write = request[1];
     answer_read = answer[0];
-    if (auto stack = use_alternate_stack(); !stack) return stack;
     struct sigaction action {};
     action.sa_handler = on_fatal_signal;
     sigemptyset(&action.sa_mask);
@@ -101,5 +130,7 @@ Status<> install_crash_handlers(std::function<void()> before_end, std::chrono::m
 }
 
 bool run_crash_path() { return take_crash_path(); }
+
+void prepare_thread_for_crashes() { (void)this_thread_stack(); }
 
 }  // namespace ostrel

@@ -17,6 +17,8 @@
 #include <thread>
 #include <utility>
 
+#include "common/thread_start.h"
+
 // A per-user local socket stands in for the window lookup: the running copy listens on it,
 // "--quit" connects to it. Only a peer of the same user is obeyed. A lock file beside the socket
 // says whose it is: only the copy that holds the lock listens, so a second copy started at the
@@ -220,10 +222,10 @@ void start_quit_listener(std::function<void()> on_quit) {
     // The usual case, one copy, listens before this returns; a second copy waits for the lock.
     if (const int lock_fd = take_lock(listener->lock_path, false); lock_fd >= 0) {
         if (!listen_with_lock(listener, *addr, lock_fd)) return;
-        std::thread([listener, on_quit = std::move(on_quit)] { serve(listener->listen_fd, on_quit); }).detach();
+        start_thread([listener, on_quit = std::move(on_quit)] { serve(listener->listen_fd, on_quit); }).detach();
         return;
     }
-    std::thread([listener, addr = *addr, on_quit = std::move(on_quit)] {
+    start_thread([listener, addr = *addr, on_quit = std::move(on_quit)] {
         if (!listen_with_lock(listener, addr, take_lock(listener->lock_path, true))) return;
         serve(listener->listen_fd, on_quit);
     }).detach();

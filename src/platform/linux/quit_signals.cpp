@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "common/thread_start.h"
 #include "platform/os_error.h"
 
 // A self-pipe: the handler only writes one byte (all it may do there); a thread of ours reads
@@ -32,7 +33,7 @@ Status<> route_quit_signals(std::function<void()> on_quit) {
     // A full pipe means a quit is waiting to be read already: the handler never blocks.
     ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
     quit_pipe_write = fds[1];
-    std::thread([read_end = fds[0], on_quit = std::move(on_quit)] {
+    start_thread([read_end = fds[0], on_quit = std::move(on_quit)] {
         for (;;) {
             char byte = 0;
             const ssize_t n = ::read(read_end, &byte, 1);

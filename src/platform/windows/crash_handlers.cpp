@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <csignal>
-#include <thread>
 
+#include "common/thread_start.h"
 #include "platform/os_error.h"
 
 // The failing thread sets the watcher's request event and waits for its answer event; the
@@ -13,7 +13,7 @@
 namespace ostrel {
 namespace {
 
-// Stack kept back on the UI thread, so that the filter still runs after a stack overflow.
+// Stack kept back on each thread of ours, so that the filter still runs after a stack overflow.
 constexpr ULONG OVERFLOW_RESERVE_BYTES = 64 * 1024;
 
 std::atomic<bool> path_taken{false};
@@ -47,20 +47,28 @@ Status<> install_crash_handlers(std::function<void()> before_end, std::chrono::m
     HANDLE answer = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (request == nullptr || answer == nullptr) return fail(last_os_error_text());
     limit_ms = static_cast<DWORD>(limit.count());
-    std::thread([request, answer, before_end = std::move(before_end)] {
+    prepare_thread_for_crashes();
+    set_thread_setup(&prepare_thread_for_crashes);
+    start_thread([request, answer, before_end = std::move(before_end)] {
         if (WaitForSingleObject(request, INFINITE) != WAIT_OBJECT_0) return;
         before_end();
         SetEvent(answer);
     }).detach();
     request_event = request;
     answer_event = answer;
-    ULONG reserve = OVERFLOW_RESERVE_BYTES;
-    (void)SetThreadStackGuarantee(&reserve);
     SetUnhandledExceptionFilter(&on_unhandled_exception);
     if (std::signal(SIGABRT, &on_abort) == SIG_ERR) return fail("SIGABRT cannot be handled");
     return ok_status();
 }
 
 bool run_crash_path() { return take_crash_path(); }
+
+void prepare_thread_for_crashes() {
+    thread_local const bool reserved = [] {
+        ULONG reserve = OVERFLOW_RESERVE_BYTES;
+        return SetThreadStackGuarantee(&reserve) != 0;
+    }();
+    (void)reserved;
+}
 
 }  // namespace ostrel

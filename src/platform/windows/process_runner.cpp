@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "common/thread_start.h"
 #include "common/utf8.h"
 #include "platform/os_error.h"
 #include "platform/windows/handle.h"
@@ -88,7 +89,8 @@ Result<win::Handle> kill_on_close_job() {
 class OutputReaders {
 public:
     OutputReaders(HANDLE out, HANDLE err)
-        : out_thread_([this, out] { read(out, out_); }), err_thread_([this, err] { read(err, err_); }) {}
+        : out_thread_(start_thread([this, out] { read(out, out_); })),
+          err_thread_(start_thread([this, err] { read(err, err_); })) {}
     ~OutputReaders() { join(); }
     void join() {
         if (out_thread_.joinable()) out_thread_.join();

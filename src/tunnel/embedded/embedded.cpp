@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/thread_start.h"
 #include "platform/tun_device.h"
 #include "platform/udp_socket.h"
 #include "tunnel/embedded/config_checks.h"
@@ -117,9 +118,9 @@ Status<> embedded_start(const TunnelConfig& config) {
 
     EmbeddedTunnel tunnel{{}, *routes, std::make_shared<std::atomic<bool>>(false), adapter, engine,
                           std::make_shared<TunnelFault>()};
-    tunnel.threads.emplace_back(outbound_pump, tunnel.stop, adapter, engine, socket, tunnel.fault, tuning);
-    tunnel.threads.emplace_back(inbound_pump, tunnel.stop, socket, engine, adapter, tunnel.fault, tuning);
-    tunnel.threads.emplace_back(timer_thread, tunnel.stop, engine, socket);
+    tunnel.threads.push_back(start_thread(outbound_pump, tunnel.stop, adapter, engine, socket, tunnel.fault, tuning));
+    tunnel.threads.push_back(start_thread(inbound_pump, tunnel.stop, socket, engine, adapter, tunnel.fault, tuning));
+    tunnel.threads.push_back(start_thread(timer_thread, tunnel.stop, engine, socket));
     if (auto writer = start_trace(tunnel.stop)) tunnel.threads.push_back(std::move(*writer));
 
     auto& slot = embedded_tunnel();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/thread_start.h"
+
 namespace ostrel {
 namespace {
 
@@ -17,7 +19,7 @@ PacketPipeline::PacketPipeline(std::size_t capacity, unsigned workers, HandOn ha
       hand_on_(std::move(hand_on)),
       reserved_(slots_.size()),
       draining_(slots_.size()) {
-    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+    for (unsigned i = 0; i < workers; ++i) workers_.push_back(start_thread([this] { work(); }));
 }
 
 PacketPipeline::~PacketPipeline() {
