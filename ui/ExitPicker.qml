@@ -73,7 +73,9 @@ Item {
                 Layout.minimumWidth: 1
                 Layout.maximumWidth: 1
                 Layout.fillHeight: true
-                sourceComponent: ExitPickerDivider {}
+                sourceComponent: VerticalRule {
+                    objectName: "exit_picker_divider"
+                }
             }
 
             // The world map's place: its host drops in here and takes the rest of the row.

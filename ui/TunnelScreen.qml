@@ -54,7 +54,9 @@ Item {
                 Layout.minimumWidth: 1
                 Layout.maximumWidth: 1
                 Layout.fillHeight: true
-                sourceComponent: TunnelScreenDivider {}
+                sourceComponent: VerticalRule {
+                    objectName: "tunnel_screen_divider"
+                }
             }
 
             // The world map's place; the map itself is dropped in here.

@@ -1,12 +1,22 @@
 #include "common/secret.h"
 
+#include <cstring>
 #include <utility>
 
 namespace ostrel {
 
+namespace {
+
+// Called through a volatile pointer, the compiler cannot know what the call does, so it never
+// leaves it out as a write to bytes that are not read again; it stays as fast as memset.
+void* (*const volatile zero_memory)(void*, int, std::size_t) = [](void* data, int value, std::size_t size) {
+    return std::memset(data, value, size);
+};
+
+}  // namespace
+
 void wipe_bytes(void* data, std::size_t size) {
-    volatile unsigned char* bytes = static_cast<volatile unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = 0;
+    if (size > 0) zero_memory(data, 0, size);
 }
 
 // Growing to the capacity zeroes what lies past the end (a short text's inner buffer keeps its

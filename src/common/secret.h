@@ -4,6 +4,8 @@
 // memory after use.
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,7 @@ namespace ostrel {
 
 // Overwrites the bytes with zeros in a way the compiler keeps.
 void wipe_bytes(void* data, std::size_t size);
+inline void wipe_bytes(std::span<std::uint8_t> bytes) { wipe_bytes(bytes.data(), bytes.size()); }
 
 // Wipes a buffer of secret bytes (a decoded key) when the scope ends, whichever way it ends.
 class WipeOnExit {

@@ -4,16 +4,13 @@
 #include <string>
 
 namespace ostrel {
-
 namespace {
 
-struct Decoded {
-    std::uint32_t cp = 0;
-    std::size_t len = 0;  // 0: no valid sequence starts here
-};
+bool is_continuation(std::uint8_t byte) { return (byte & 0xC0u) == 0x80u; }
 
-// The well-formed sequence at `i` (no overlongs, no surrogates, at most U+10FFFF).
-Decoded decode_at(std::string_view bytes, std::size_t i) {
+}  // namespace
+
+Utf8Sequence utf8_sequence_at(std::string_view bytes, std::size_t i) {
     const std::size_t n = bytes.size();
     const auto b0 = static_cast<std::uint8_t>(bytes[i]);
     if (b0 < 0x80) return {b0, 1};
@@ -34,7 +31,7 @@ Decoded decode_at(std::string_view bytes, std::size_t i) {
     if (n - i < len) return {};
     for (std::size_t k = 1; k < len; ++k) {
         const auto b = static_cast<std::uint8_t>(bytes[i + k]);
-        if ((b & 0xC0u) != 0x80u) return {};
+        if (!is_continuation(b)) return {};
         cp = (cp << 6) | (b & 0x3Fu);
     }
     if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
@@ -43,6 +40,8 @@ Decoded decode_at(std::string_view bytes, std::size_t i) {
     }
     return {cp, len};
 }
+
+namespace {
 
 bool is_white_space(std::uint32_t cp) {
     return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
@@ -54,9 +53,9 @@ bool is_white_space(std::uint32_t cp) {
 
 bool is_valid_utf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
-        const Decoded d = decode_at(bytes, i);
-        if (d.len == 0) return false;
-        i += d.len;
+        const Utf8Sequence d = utf8_sequence_at(bytes, i);
+        if (d.length == 0) return false;
+        i += d.length;
     }
     return true;
 }
@@ -65,13 +64,13 @@ std::string to_valid_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
-        const Decoded d = decode_at(bytes, i);
-        if (d.len == 0) {
+        const Utf8Sequence d = utf8_sequence_at(bytes, i);
+        if (d.length == 0) {
             out += "\xEF\xBF\xBD";
             ++i;
         } else {
-            out.append(bytes.substr(i, d.len));
-            i += d.len;
+            out.append(bytes.substr(i, d.length));
+            i += d.length;
         }
     }
     return out;
@@ -80,17 +79,17 @@ std::string to_valid_utf8(std::string_view bytes) {
 std::string_view trim_white_space(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
-        const Decoded d = decode_at(text, begin);
-        if (d.len == 0 || !is_white_space(d.cp)) break;
-        begin += d.len;
+        const Utf8Sequence d = utf8_sequence_at(text, begin);
+        if (d.length == 0 || !is_white_space(d.code_point)) break;
+        begin += d.length;
     }
     std::size_t end = text.size();
     while (end > begin) {
         // Step back to the start of the last sequence.
         std::size_t start = end - 1;
-        while (start > begin && (static_cast<std::uint8_t>(text[start]) & 0xC0u) == 0x80u) --start;
-        const Decoded d = decode_at(text, start);
-        if (d.len != end - start || !is_white_space(d.cp)) break;
+        while (start > begin && is_continuation(static_cast<std::uint8_t>(text[start]))) --start;
+        const Utf8Sequence d = utf8_sequence_at(text, start);
+        if (d.length != end - start || !is_white_space(d.code_point)) break;
         end = start;
     }
     return text.substr(begin, end - begin);
@@ -116,24 +115,24 @@ std::string display_text(std::string_view text) {
         if (shown == DISPLAY_TEXT_LIMIT) {
             // One code point too many: the last one kept makes room for the ellipsis.
             std::size_t last = out.size() - 1;
-            while ((static_cast<std::uint8_t>(out[last]) & 0xC0u) == 0x80u) --last;
+            while (is_continuation(static_cast<std::uint8_t>(out[last]))) --last;
             out.resize(last);
             out += "\xE2\x80\xA6";
             return out;
         }
-        const Decoded d = decode_at(text, i);
-        if (d.len == 0) {
+        const Utf8Sequence d = utf8_sequence_at(text, i);
+        if (d.length == 0) {
             out += REPLACEMENT;
             ++i;
         } else {
-            if (is_control(d.cp)) {
+            if (is_control(d.code_point)) {
                 out += ' ';
-            } else if (is_bidi_format(d.cp)) {
+            } else if (is_bidi_format(d.code_point)) {
                 out += REPLACEMENT;
             } else {
-                out.append(text.substr(i, d.len));
+                out.append(text.substr(i, d.length));
             }
-            i += d.len;
+            i += d.length;
         }
         ++shown;
     }

@@ -1,10 +1,20 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace ostrel {
+
+// The well-formed UTF-8 sequence that starts at byte `i` (no overlongs, no surrogates, at most
+// U+10FFFF): its code point and its length in bytes, which is 0 when none starts there.
+// `i` lies inside `bytes`.
+struct Utf8Sequence {
+    std::uint32_t code_point = 0;
+    std::size_t length = 0;
+};
+Utf8Sequence utf8_sequence_at(std::string_view bytes, std::size_t i);
 
 // Whether the bytes are well-formed UTF-8 (no overlongs, no surrogates, at most U+10FFFF).
 bool is_valid_utf8(std::string_view bytes);

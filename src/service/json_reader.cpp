@@ -5,6 +5,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "common/utf8.h"
+
 namespace ostrel {
 namespace {
 
@@ -42,29 +44,6 @@ void append_utf8(std::string& out, std::uint32_t cp) {
         out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
-}
-
-// Length of the well-formed UTF-8 sequence at the start of s, or 0 when there is none.
-std::size_t utf8_sequence_length(std::string_view s) {
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const auto cont = [&](std::size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
-    const unsigned char lead = b(0);
-    if (lead >= 0xC2 && lead <= 0xDF) return cont(1) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        if (s.size() < 2) return 0;
-        const unsigned char second = b(1);
-        if (lead == 0xE0 && second < 0xA0) return 0;  // overlong
-        if (lead == 0xED && second > 0x9F) return 0;  // surrogate
-        return cont(1) && cont(2) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        if (s.size() < 2) return 0;
-        const unsigned char second = b(1);
-        if (lead == 0xF0 && second < 0x90) return 0;  // overlong
-        if (lead == 0xF4 && second > 0x8F) return 0;  // beyond U+10FFFF
-        return cont(1) && cont(2) && cont(3) ? 4 : 0;
-    }
-    return 0;
 }
 
 // Whether a decimal text whose conversion left the double range is too large (else too small).
@@ -242,7 +221,7 @@ JsonResult<std::string> JsonReader::read_string() {
                 ++pos_;
                 continue;
             }
-            const std::size_t n = utf8_sequence_length(text_.substr(pos_));
+            const std::size_t n = utf8_sequence_at(text_, pos_).length;
             if (n == 0) return fail(error_at_next(INVALID_CODE_POINT));
             pos_ += n;
         }

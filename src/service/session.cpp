@@ -1,7 +1,5 @@
 #include "service/session.h"
 
-#include <sodium.h>
-
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -21,8 +19,6 @@ namespace fs = std::filesystem;
 // Begins every protected value in the file; no account number, token or Base64 key begins so.
 constexpr std::string_view PROTECTED_MARKER = "protected:";
 
-void wipe(std::vector<std::uint8_t>& bytes) { sodium_memzero(bytes.data(), bytes.size()); }
-
 Result<std::string> protect_value(const Secret& plain) {
     auto sealed = protect_for_user(
         std::span(reinterpret_cast<const std::uint8_t*>(plain.view().data()), plain.view().size()));
@@ -40,7 +36,7 @@ bool unprotect_value(Secret& value) {
     const std::string_view text(reinterpret_cast<const char*>(plain->data()), plain->size());
     const bool valid = is_valid_utf8(text);
     if (valid) value = Secret(std::string(text));
-    wipe(*plain);
+    wipe_bytes(*plain);
     return valid;
 }
 

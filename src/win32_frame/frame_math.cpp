@@ -38,10 +38,8 @@ HitCode resize_band(const CaptionProbe& p) {
 std::u16string utf16_of_valid(std::string_view s) {
     std::u16string out;
     for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        char32_t cp = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
-        for (int k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        const Utf8Sequence sequence = utf8_sequence_at(s, i);
+        char32_t cp = sequence.code_point;
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -49,7 +47,7 @@ std::u16string utf16_of_valid(std::string_view s) {
         } else {
             out.push_back(static_cast<char16_t>(cp));
         }
-        i += static_cast<std::size_t>(length);
+        i += sequence.length;
     }
     return out;
 }

@@ -17,7 +17,7 @@ Key labelled_key(std::string_view label, const Key& public_key) { return hash({t
 CookieStamper::CookieStamper(const Key& peer_public)
     : mac1_key_(labelled_key(kLabelMac1, peer_public)), cookie_key_(labelled_key(kLabelCookie, peer_public)) {}
 
-CookieStamper::~CookieStamper() { wipe(cookie_); }
+CookieStamper::~CookieStamper() { wipe_bytes(cookie_); }
 
 void CookieStamper::stamp(std::span<std::uint8_t> msg, std::size_t mac1_offset, std::chrono::nanoseconds now) {
     last_mac1_ = mac(mac1_key_, msg.first(mac1_offset));
@@ -38,7 +38,7 @@ bool CookieStamper::read_reply(std::span<const std::uint8_t> nonce, std::span<co
     Mac cookie;
     if (!xaead_decrypt(cookie_key_, nonce, sealed_cookie, last_mac1_, cookie)) return false;
     cookie_ = cookie;
-    wipe(cookie);
+    wipe_bytes(cookie);
     cookie_received_ = now;
     return true;
 }
@@ -48,7 +48,7 @@ CookieChecker::CookieChecker(const Key& own_public, RandomBytes random)
       cookie_key_(labelled_key(kLabelCookie, own_public)),
       random_(std::move(random)) {}
 
-CookieChecker::~CookieChecker() { wipe(secret_); }
+CookieChecker::~CookieChecker() { wipe_bytes(secret_); }
 
 bool CookieChecker::mac1_valid(std::span<const std::uint8_t> msg, std::size_t mac1_offset) const {
     const Mac expected = mac(mac1_key_, msg.first(mac1_offset));
@@ -60,7 +60,7 @@ bool CookieChecker::mac2_valid(std::span<const std::uint8_t> msg, std::size_t ma
     const std::size_t mac2_offset = mac1_offset + kMacSize;
     Mac cookie = cookie_for(source, now);
     const Mac expected = mac(cookie, msg.first(mac2_offset));
-    wipe(cookie);
+    wipe_bytes(cookie);
     return equal_ct(expected, msg.subspan(mac2_offset, kMacSize));
 }
 
@@ -75,7 +75,7 @@ void CookieChecker::write_reply(std::span<const std::uint8_t> msg, std::size_t m
     Mac cookie = cookie_for(source, now);
     xaead_encrypt(cookie_key_, nonce, cookie, msg.subspan(mac1_offset, kMacSize),
                   out.subspan(cookie_reply::kCookie, kMacSize + kTagSize));
-    wipe(cookie);
+    wipe_bytes(cookie);
 }
 
 Mac CookieChecker::cookie_for(std::span<const std::uint8_t> source, std::chrono::nanoseconds now) {

@@ -37,7 +37,7 @@ Mac mac(Bytes key, Bytes input) {
     blake2s_update(&state, input.data(), input.size());
     Mac out;
     blake2s_final(&state, out.data(), out.size());
-    wipe(std::span(reinterpret_cast<std::uint8_t*>(&state), sizeof(state)));
+    wipe_bytes(&state, sizeof(state));
     return out;
 }
 
@@ -57,9 +57,9 @@ Key hmac(const Key& key, std::initializer_list<Bytes> parts) {
     blake2s_update(&state, inner.data(), inner.size());
     Key out;
     blake2s_final(&state, out.data(), out.size());
-    wipe(pad);
-    wipe(inner);
-    wipe(std::span(reinterpret_cast<std::uint8_t*>(&state), sizeof(state)));
+    wipe_bytes(pad);
+    wipe_bytes(inner);
+    wipe_bytes(&state, sizeof(state));
     return out;
 }
 
@@ -71,8 +71,8 @@ void kdf(const Key& key, Bytes input, std::span<Key* const> outputs) {
         previous = i == 0 ? hmac(secret, {Bytes(&counter, 1)}) : hmac(secret, {previous, Bytes(&counter, 1)});
         *outputs[i] = previous;
     }
-    wipe(secret);
-    wipe(previous);
+    wipe_bytes(secret);
+    wipe_bytes(previous);
 }
 
 Key public_key_of(const Key& private_key) {
@@ -85,7 +85,7 @@ bool dh(const Key& private_key, const Key& public_key, Key& out) {
     // libsodium refuses an all-zero result itself; the explicit check keeps the rule visible.
     if (crypto_scalarmult_curve25519(out.data(), private_key.data(), public_key.data()) != 0 ||
         sodium_is_zero(out.data(), out.size())) {
-        wipe(out);
+        wipe_bytes(out);
         return false;
     }
     return true;
@@ -124,7 +124,5 @@ bool xaead_decrypt(const Key& key, Bytes nonce, Bytes ciphertext, Bytes ad, std:
 bool equal_ct(Bytes a, Bytes b) {
     return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
 }
-
-void wipe(std::span<std::uint8_t> bytes) { sodium_memzero(bytes.data(), bytes.size()); }
 
 }  // namespace ostrel::wg

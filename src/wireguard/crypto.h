@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <span>
 
+#include "common/secret.h"
 #include "wireguard/engine.h"
 
 namespace ostrel::wg {
@@ -46,11 +47,5 @@ void xaead_encrypt(const Key& key, Bytes nonce, Bytes plaintext, Bytes ad, std::
 
 // Constant-time equality of two equally long buffers.
 bool equal_ct(Bytes a, Bytes b);
-// Zeroes the bytes in a way the compiler keeps.
-void wipe(std::span<std::uint8_t> bytes);
-template <std::size_t N>
-void wipe(std::array<std::uint8_t, N>& bytes) {
-    wipe(std::span<std::uint8_t>(bytes));
-}
 
 }  // namespace ostrel::wg

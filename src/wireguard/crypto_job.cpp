@@ -4,7 +4,7 @@
 
 namespace ostrel::wg {
 
-CryptoJob::~CryptoJob() { wipe(key); }
+CryptoJob::~CryptoJob() { wipe_bytes(key); }
 
 void run_crypto_job(CryptoJob& job, std::span<const std::uint8_t> datagram, std::span<std::uint8_t> out) {
     switch (job.kind) {
@@ -18,7 +18,7 @@ void run_crypto_job(CryptoJob& job, std::span<const std::uint8_t> datagram, std:
                                          out.first(job.length - kTagSize));
             break;
     }
-    wipe(job.key);
+    wipe_bytes(job.key);
 }
 
 }  // namespace ostrel::wg

@@ -65,6 +65,15 @@ struct EngineOutput {
     std::array<std::uint8_t, 16> source{};
 };
 
+// The outcomes that carry nothing to write: the call is done, or it failed with `e`.
+inline EngineOutput done() { return {}; }
+inline EngineOutput error(EngineError e) {
+    EngineOutput o;
+    o.kind = EngineOutput::Kind::Error;
+    o.error = e;
+    return o;
+}
+
 struct EngineStats {
     // Time since the last completed handshake; none when there has been none.
     std::optional<std::chrono::nanoseconds> since_last_handshake;
@@ -139,7 +148,7 @@ public:
     virtual EngineOutput finish_open(CryptoJob& job, std::span<std::uint8_t> out) {
         (void)job;
         (void)out;
-        return {EngineOutput::Kind::Error, {}, EngineError::UnexpectedPacket, {}};
+        return error(EngineError::UnexpectedPacket);
     }
 
     // The timers; at most one datagram per call.

@@ -19,7 +19,7 @@ void mix_key(Key& chaining, Key& key, Bytes input) {
     Key* outputs[] = {&next, &key};
     kdf(chaining, input, outputs);
     chaining = next;
-    wipe(next);
+    wipe_bytes(next);
 }
 
 // (C, k) = KDF2(C, DH(private, public)); fails on an all-zero shared secret.
@@ -27,7 +27,7 @@ bool mix_dh(Key& chaining, Key& key, const Key& private_key, const Key& public_k
     Key shared;
     if (!dh(private_key, public_key, shared)) return false;
     mix_key(chaining, key, shared);
-    wipe(shared);
+    wipe_bytes(shared);
     return true;
 }
 
@@ -40,8 +40,8 @@ void mix_preshared(Key& chaining, Key& hash_value, Key& key, const Key& preshare
     kdf(chaining, preshared, outputs);
     chaining = next;
     mix_hash(hash_value, tau);
-    wipe(next);
-    wipe(tau);
+    wipe_bytes(next);
+    wipe_bytes(tau);
 }
 
 void derive_transport(const Key& chaining, Key& first, Key& second) {
@@ -82,25 +82,25 @@ Identity Identity::make(const EngineConfig& config) {
 }
 
 void Identity::wipe_all() {
-    wipe(static_private);
-    wipe(preshared);
-    wipe(static_static);
+    wipe_bytes(static_private);
+    wipe_bytes(preshared);
+    wipe_bytes(static_static);
 }
 
 void InitiatorState::wipe_all() {
-    wipe(chaining);
-    wipe(hash);
-    wipe(ephemeral_private);
+    wipe_bytes(chaining);
+    wipe_bytes(hash);
+    wipe_bytes(ephemeral_private);
 }
 
 void ReceivedInitiation::wipe_all() {
-    wipe(chaining);
-    wipe(hash);
+    wipe_bytes(chaining);
+    wipe_bytes(hash);
 }
 
 void SessionKeys::wipe_all() {
-    wipe(send);
-    wipe(receive);
+    wipe_bytes(send);
+    wipe_bytes(receive);
 }
 
 Status<EngineError> write_initiation(const Identity& id, const Key& ephemeral_private, const Timestamp& now,
@@ -130,7 +130,7 @@ Status<EngineError> write_initiation(const Identity& id, const Key& ephemeral_pr
     const auto sealed_time = msg.subspan(initiation::kTimestamp, kTai64nSize + kTagSize);
     aead_encrypt(key, 0, now, state.hash, sealed_time);
     mix_hash(state.hash, sealed_time);
-    wipe(key);
+    wipe_bytes(key);
     return Unit{};
 }
 
@@ -150,12 +150,12 @@ Result<ReceivedInitiation, EngineError> read_initiation(const Identity& id,
     const auto sealed_static = msg.subspan(initiation::kStatic, kKeySize + kTagSize);
     Key peer_static;
     if (!aead_decrypt(key, 0, sealed_static, in.hash, peer_static)) {
-        wipe(key);
+        wipe_bytes(key);
         return fail(EngineError::InvalidAeadTag);
     }
     // One peer: the initiator must be it.
     if (!equal_ct(peer_static, id.peer_public)) {
-        wipe(key);
+        wipe_bytes(key);
         return fail(EngineError::WrongKey);
     }
     mix_hash(in.hash, sealed_static);
@@ -163,7 +163,7 @@ Result<ReceivedInitiation, EngineError> read_initiation(const Identity& id,
     mix_key(in.chaining, key, id.static_static);
     const auto sealed_time = msg.subspan(initiation::kTimestamp, kTai64nSize + kTagSize);
     const bool opened = aead_decrypt(key, 0, sealed_time, in.hash, in.timestamp);
-    wipe(key);
+    wipe_bytes(key);
     if (!opened) return fail(EngineError::InvalidAeadTag);
     mix_hash(in.hash, sealed_time);
     return in;
@@ -188,13 +188,13 @@ Status<EngineError> write_response(const Identity& id, ReceivedInitiation& recei
     mix_key(chaining, shared);
     if (!dh(ephemeral_private, id.peer_public, shared)) return fail(EngineError::WrongKey);  // dh wiped it
     mix_key(chaining, shared);
-    wipe(shared);
+    wipe_bytes(shared);
 
     mix_preshared(chaining, hash_value, key, id.preshared);
     const auto sealed_empty = msg.subspan(response::kEmpty, kTagSize);
     aead_encrypt(key, 0, {}, hash_value, sealed_empty);
     mix_hash(hash_value, sealed_empty);
-    wipe(key);
+    wipe_bytes(key);
 
     derive_transport(chaining, keys.receive, keys.send);
     keys.remote_index = received.remote_index;
@@ -216,26 +216,26 @@ Result<SessionKeys, EngineError> read_response(const Identity& id, const Initiat
     if (valid) mix_key(chaining, shared);
     valid = valid && dh(id.static_private, remote_ephemeral, shared);
     if (!valid) {
-        wipe(chaining);
+        wipe_bytes(chaining);
         return fail(EngineError::WrongKey);
     }
     mix_key(chaining, shared);
-    wipe(shared);
+    wipe_bytes(shared);
 
     Key key;
     mix_preshared(chaining, hash_value, key, id.preshared);
     const auto sealed_empty = msg.subspan(response::kEmpty, kTagSize);
     const bool opened = aead_decrypt(key, 0, sealed_empty, hash_value, {});
-    wipe(key);
+    wipe_bytes(key);
     if (!opened) {
-        wipe(chaining);
+        wipe_bytes(chaining);
         return fail(EngineError::InvalidAeadTag);
     }
 
     SessionKeys keys;
     derive_transport(chaining, keys.send, keys.receive);
     keys.remote_index = get_u32(&msg[response::kSender]);
-    wipe(chaining);
+    wipe_bytes(chaining);
     return keys;
 }
 

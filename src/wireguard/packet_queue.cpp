@@ -28,7 +28,7 @@ std::span<const std::uint8_t> PacketQueue::front() const {
 
 void PacketQueue::pop() {
     if (count_ == 0) return;
-    wipe(std::span(&storage_[head_ * slot_size_], lengths_[head_]));
+    wipe_bytes(std::span(&storage_[head_ * slot_size_], lengths_[head_]));
     head_ = (head_ + 1) % lengths_.size();
     --count_;
 }

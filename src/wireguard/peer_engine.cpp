@@ -9,15 +9,6 @@
 namespace ostrel::wg {
 namespace {
 
-EngineOutput done() { return {}; }
-
-EngineOutput error(EngineError e) {
-    EngineOutput o;
-    o.kind = EngineOutput::Kind::Error;
-    o.error = e;
-    return o;
-}
-
 std::uint64_t get_u64(const std::uint8_t* at) {
     std::uint64_t v = 0;
     for (int i = 7; i >= 0; --i) v = v << 8 | at[i];
@@ -179,7 +170,7 @@ EngineOutput PeerEngine::on_initiation(In source, In msg, Out out, Time now) {
     SessionKeys keys;
     const std::uint32_t index = new_index();
     const auto written = write_response(identity_, *received, ephemeral, index, out.first<response::kSize>(), keys);
-    wipe(ephemeral);
+    wipe_bytes(ephemeral);
     received->wipe_all();
     if (!written) return error(written.error());
     stamper_.stamp(out.first(response::kSize), response::kMac1, now);

@@ -2,11 +2,6 @@
 #include "wireguard/peer_engine.h"
 
 namespace ostrel::wg {
-namespace {
-
-EngineOutput done() { return {}; }
-
-}  // namespace
 
 EngineOutput PeerEngine::update_timers(std::span<std::uint8_t> out) {
     const Time now = env_.monotonic_now();
@@ -50,23 +45,15 @@ EngineOutput PeerEngine::initiate_if_allowed(Out out, Time now) {
 }
 
 EngineOutput PeerEngine::send_initiation(Out out, Time now) {
-    if (out.size() < initiation::kSize) {
-        EngineOutput o;
-        o.kind = EngineOutput::Kind::Error;
-        o.error = EngineError::DestinationBufferTooSmall;
-        return o;
-    }
+    if (out.size() < initiation::kSize) return error(EngineError::DestinationBufferTooSmall);
     Key ephemeral;
     env_.random_bytes(ephemeral);
     const auto written = write_initiation(identity_, ephemeral, tai64n(env_.wall_now()), new_index(),
                                           out.first<initiation::kSize>(), initiator_);
-    wipe(ephemeral);
+    wipe_bytes(ephemeral);
     if (!written) {
         give_up();
-        EngineOutput o;
-        o.kind = EngineOutput::Kind::Error;
-        o.error = written.error();
-        return o;
+        return error(written.error());
     }
     stamper_.stamp(out.first(initiation::kSize), initiation::kMac1, now);
     last_initiation_sent_ = now;

@@ -23,8 +23,8 @@ void Session::take(Session& from) {
 }
 
 void Session::clear() {
-    wipe(send_key);
-    wipe(receive_key);
+    wipe_bytes(send_key);
+    wipe_bytes(receive_key);
     active = false;
     initiator = false;
     send_counter = 0;

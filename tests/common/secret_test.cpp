@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -47,6 +48,11 @@ TEST(Secret, WipingZeroesEveryByteOfABuffer) {
     }
     for (const auto b : key) EXPECT_EQ(b, 0);
     for (const auto b : decoded) EXPECT_EQ(b, 0);
+
+    // A part of a buffer: exactly its bytes.
+    std::vector<std::uint8_t> packet(8, 0x77);
+    wipe_bytes(std::span(packet).subspan(2, 4));
+    EXPECT_EQ(packet, (std::vector<std::uint8_t>{0x77, 0x77, 0, 0, 0, 0, 0x77, 0x77}));
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ std::unique_ptr<LinuxUdpSocket> offloading_socket(LoopbackPeer& peer, bool refus
     if (refuse_segmentation) {
         EXPECT_EQ(::setsockopt(fd, SOL_SOCKET, SO_NO_CHECK, &on, sizeof(on)), 0);
     }
-    auto socket = std::make_unique<LinuxUdpSocket>(fd);
+    auto socket = std::make_unique<LinuxUdpSocket>(Fd(fd));
     EXPECT_TRUE(socket->connect(peer.address()).ok());
     EXPECT_TRUE(socket->set_read_timeout(std::chrono::milliseconds(200)).ok());
     socket->use_offloads();

@@ -35,7 +35,7 @@ std::string text(std::span<const std::uint8_t> b) { return std::string(b.begin()
 class ScriptedEngine final : public wg::Engine {
 public:
     wg::EngineOutput encapsulate(std::span<const std::uint8_t> packet, std::span<std::uint8_t> out) override {
-        if (text(packet) == "bad") return {Kind::Error, {}, wg::EngineError::DestinationBufferTooSmall, {}};
+        if (text(packet) == "bad") return wg::error(wg::EngineError::DestinationBufferTooSmall);
         return put("E" + text(packet), out, Kind::WriteToNetwork);
     }
     wg::EngineOutput decapsulate(std::optional<std::span<const std::uint8_t>> source,
@@ -43,7 +43,7 @@ public:
         EXPECT_FALSE(source.has_value());
         const std::string d = text(datagram);
         if (d.empty()) {
-            if (queued_.empty()) return {};
+            if (queued_.empty()) return wg::done();
             const std::string next = queued_.front();
             queued_.pop_front();
             return put(next, out, Kind::WriteToNetwork);
@@ -53,13 +53,13 @@ public:
             return put("K", out, Kind::WriteToNetwork);
         }
         if (d[0] == 'D') return put(d.substr(1), out, Kind::WriteToTunnelV4);
-        return {Kind::Error, {}, wg::EngineError::InvalidPacket, {}};
+        return wg::error(wg::EngineError::InvalidPacket);
     }
     wg::EngineOutput update_timers(std::span<std::uint8_t>) override {
         std::lock_guard lock(steps_mutex_);
         ++timer_steps_;
         stepped_.notify_all();
-        return {};
+        return wg::done();
     }
     wg::EngineStats stats() const override { return {}; }
 

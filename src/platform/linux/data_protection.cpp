@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/folders.h"
+#include "platform/linux/fd.h"
 #include "platform/os_error.h"
 #include "platform/private_file.h"
 #include "platform/random_bytes.h"
@@ -78,11 +79,12 @@ Status<> create_key(const std::filesystem::path& path, Key& key, bool replace) {
     if (auto random = os_random_bytes(key); !random) return random;
     remove_stale_temp_files(path);
     std::string temp = path.string() + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return fail("creating " + path.string() + ": " + last_os_error_text());
-    Status<> written = ::fchmod(fd, 0600) == 0 ? write_all(fd, key, temp)
-                                                 : Status<>(fail("creating " + temp + ": " + last_os_error_text()));
-    ::close(fd);
+    Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (!fd.valid()) return fail("creating " + path.string() + ": " + last_os_error_text());
+    Status<> written = ::fchmod(fd.get(), 0600) == 0
+                           ? write_all(fd.get(), key, temp)
+                           : Status<>(fail("creating " + temp + ": " + last_os_error_text()));
+    fd.reset();
     if (written && replace && ::rename(temp.c_str(), path.c_str()) != 0) {
         written = fail("creating " + path.string() + ": " + last_os_error_text());
     } else if (written && !replace && ::link(temp.c_str(), path.c_str()) != 0) {

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "common/thread_start.h"
+#include "platform/linux/fd.h"
 
 // A per-user local socket stands in for the window lookup: the running copy listens on it,
 // "--quit" connects to it. Only a peer of the same user is obeyed. A lock file beside the socket
@@ -70,16 +71,14 @@ bool peer_is_same_user(int fd) {
 }
 
 // A connection to the running copy: a listener of another user is no copy of ours.
-int connect_to_instance() {
+Fd connect_to_instance() {
     const auto addr = socket_address();
-    if (!addr) return -1;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof(*addr)) != 0 || !peer_is_same_user(fd)) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    if (!addr) return Fd();
+    Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd.valid()) return fd;
+    const bool ours = connect(fd.get(), reinterpret_cast<const sockaddr*>(&*addr), sizeof(*addr)) == 0 &&
+                      peer_is_same_user(fd.get());
+    return ours ? std::move(fd) : Fd();
 }
 
 // Only a socket of ours, left behind by a copy that has ended, is removed; anything else in
@@ -97,93 +96,87 @@ bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == 
 struct Listener {
     std::string socket_path;
     std::string lock_path;
-    int lock_fd = -1;
-    int listen_fd = -1;
+    Fd lock_fd;
+    Fd listen_fd;
     struct stat socket_file {};
 };
 
 std::mutex listener_mutex;
 std::shared_ptr<Listener> current_listener;
 
-// Takes the lock file beside the socket; -1 when another copy holds it (and `wait` is false) or
-// it cannot be made. A lock file removed by its ending holder while this one waited is no lock:
+// Takes the lock file beside the socket; none when another copy holds it (and `wait` is false)
+// or it cannot be made. A lock file removed by its ending holder while this one waited is no lock:
 // the lock is taken again on the file that stands at the name.
-int take_lock(const std::string& path, bool wait) {
+Fd take_lock(const std::string& path, bool wait) {
     for (;;) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) return -1;
+        Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.valid()) return fd;
         int locked = 0;
-        do locked = ::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
+        do locked = ::flock(fd.get(), wait ? LOCK_EX : LOCK_EX | LOCK_NB);
         while (locked != 0 && errno == EINTR);
         struct stat held {};
         struct stat named {};
-        if (locked != 0 || ::fstat(fd, &held) != 0 || held.st_uid != getuid() || !S_ISREG(held.st_mode)) {
-            ::close(fd);
-            return -1;
+        if (locked != 0 || ::fstat(fd.get(), &held) != 0 || held.st_uid != getuid() || !S_ISREG(held.st_mode)) {
+            return Fd();
         }
         if (::lstat(path.c_str(), &named) == 0 && same_file(held, named)) return fd;
-        ::close(fd);
     }
 }
 
 // Removes the socket and the lock file, each only while it is still the one this copy made.
 void remove_listener_files(Listener& listener) {
     struct stat st {};
-    if (listener.listen_fd >= 0 && ::lstat(listener.socket_path.c_str(), &st) == 0 && same_file(st, listener.socket_file)) {
+    if (listener.listen_fd.valid() && ::lstat(listener.socket_path.c_str(), &st) == 0 &&
+        same_file(st, listener.socket_file)) {
         ::unlink(listener.socket_path.c_str());
     }
     struct stat held {};
-    if (::fstat(listener.lock_fd, &held) == 0 && ::lstat(listener.lock_path.c_str(), &st) == 0 && same_file(st, held)) {
+    if (::fstat(listener.lock_fd.get(), &held) == 0 && ::lstat(listener.lock_path.c_str(), &st) == 0 &&
+        same_file(st, held)) {
         ::unlink(listener.lock_path.c_str());
     }
-    ::close(listener.lock_fd);  // the lock goes with it
+    listener.lock_fd.reset();  // the lock goes with it
 }
 
 // With the lock held, a socket at the name is one an ended copy left: it is replaced.
 bool start_listening(Listener& listener, const sockaddr_un& addr) {
     if (!remove_stale_socket(addr.sun_path)) return false;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
+    Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd.valid()) return false;
     const mode_t old_mask = umask(077);
-    const int bound = bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr));
+    const int bound = bind(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof(addr));
     umask(old_mask);
-    if (bound != 0 || ::lstat(addr.sun_path, &listener.socket_file) != 0 || listen(fd, 4) != 0) {
-        close(fd);
-        return false;
-    }
-    listener.listen_fd = fd;
+    if (bound != 0 || ::lstat(addr.sun_path, &listener.socket_file) != 0 || listen(fd.get(), 4) != 0) return false;
+    listener.listen_fd = std::move(fd);
     return true;
 }
 
 void serve(int listen_fd, const std::function<void()>& on_quit) {
     for (;;) {
-        const int fd = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
+        Fd fd(accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC));
+        if (!fd.valid()) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             return;  // also the end: stop_quit_listener shuts the socket down
         }
         timeval limit {1, 0};  // a peer that says nothing must not hold the listener
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+        setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
         char buf[sizeof(kQuitRequest)] = {};
-        const ssize_t n = recv(fd, buf, sizeof(buf) - 1, MSG_WAITALL);
+        const ssize_t n = recv(fd.get(), buf, sizeof(buf) - 1, MSG_WAITALL);
         const bool asked = n == static_cast<ssize_t>(sizeof(kQuitRequest) - 1) &&
                            std::memcmp(buf, kQuitRequest, sizeof(kQuitRequest) - 1) == 0;
-        const bool trusted = peer_is_same_user(fd);
-        close(fd);
+        const bool trusted = peer_is_same_user(fd.get());
+        fd.reset();
         if (asked && trusted) on_quit();
     }
 }
 
 // Listens once the lock is held; false (the lock given back) when the name is taken by
 // something that is not ours.
-bool listen_with_lock(const std::shared_ptr<Listener>& listener, const sockaddr_un& addr, int lock_fd) {
-    if (lock_fd < 0) return false;
+bool listen_with_lock(const std::shared_ptr<Listener>& listener, const sockaddr_un& addr, Fd lock_fd) {
+    if (!lock_fd.valid()) return false;
     std::lock_guard guard(listener_mutex);
-    if (current_listener != listener) {  // stopped while it waited
-        ::close(lock_fd);
-        return false;
-    }
-    listener->lock_fd = lock_fd;
+    if (current_listener != listener) return false;  // stopped while it waited
+    listener->lock_fd = std::move(lock_fd);
     if (!start_listening(*listener, addr)) {
         remove_listener_files(*listener);
         current_listener.reset();
@@ -194,18 +187,12 @@ bool listen_with_lock(const std::shared_ptr<Listener>& listener, const sockaddr_
 
 }  // namespace
 
-bool running_instance_found() {
-    const int fd = connect_to_instance();
-    if (fd < 0) return false;
-    close(fd);
-    return true;
-}
+bool running_instance_found() { return connect_to_instance().valid(); }
 
 bool post_quit_to_running_instance() {
-    const int fd = connect_to_instance();
-    if (fd < 0) return false;
-    const ssize_t n = send(fd, kQuitRequest, sizeof(kQuitRequest) - 1, MSG_NOSIGNAL);
-    close(fd);
+    const Fd fd = connect_to_instance();
+    if (!fd.valid()) return false;
+    const ssize_t n = send(fd.get(), kQuitRequest, sizeof(kQuitRequest) - 1, MSG_NOSIGNAL);
     return n == static_cast<ssize_t>(sizeof(kQuitRequest) - 1);
 }
 
@@ -220,14 +207,14 @@ void start_quit_listener(std::function<void()> on_quit) {
         current_listener = listener;
     }
     // The usual case, one copy, listens before this returns; a second copy waits for the lock.
-    if (const int lock_fd = take_lock(listener->lock_path, false); lock_fd >= 0) {
-        if (!listen_with_lock(listener, *addr, lock_fd)) return;
-        start_thread([listener, on_quit = std::move(on_quit)] { serve(listener->listen_fd, on_quit); }).detach();
+    if (Fd lock_fd = take_lock(listener->lock_path, false); lock_fd.valid()) {
+        if (!listen_with_lock(listener, *addr, std::move(lock_fd))) return;
+        start_thread([listener, on_quit = std::move(on_quit)] { serve(listener->listen_fd.get(), on_quit); }).detach();
         return;
     }
     start_thread([listener, addr = *addr, on_quit = std::move(on_quit)] {
         if (!listen_with_lock(listener, addr, take_lock(listener->lock_path, true))) return;
-        serve(listener->listen_fd, on_quit);
+        serve(listener->listen_fd.get(), on_quit);
     }).detach();
 }
 
@@ -235,9 +222,9 @@ void stop_quit_listener() {
     std::lock_guard guard(listener_mutex);
     if (!current_listener) return;
     const auto listener = std::exchange(current_listener, nullptr);
-    if (listener->lock_fd < 0 || listener->listen_fd < 0) return;  // a waiter finds itself stopped
+    if (!listener->lock_fd.valid() || !listener->listen_fd.valid()) return;  // a waiter finds itself stopped
     remove_listener_files(*listener);
-    ::shutdown(listener->listen_fd, SHUT_RDWR);  // ends the accept loop
+    ::shutdown(listener->listen_fd.get(), SHUT_RDWR);  // ends the accept loop
 }
 
 }  // namespace ostrel

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <utility>
 
+#include "platform/linux/fd.h"
 #include "platform/linux/udp_offload.h"
 #include "platform/udp_socket.h"
 
@@ -14,10 +16,7 @@ namespace ostrel {
 class LinuxUdpSocket final : public UdpSocket {
 public:
     // Takes the descriptor of a UDP socket over (it is closed with this object).
-    explicit LinuxUdpSocket(int fd) : fd_(fd) {}
-    ~LinuxUdpSocket() override;
-    LinuxUdpSocket(const LinuxUdpSocket&) = delete;
-    LinuxUdpSocket& operator=(const LinuxUdpSocket&) = delete;
+    explicit LinuxUdpSocket(Fd fd) : fd_(std::move(fd)) {}
 
     Status<> connect(const SocketAddress& peer) override;
     Status<> set_read_timeout(std::chrono::milliseconds timeout) override;
@@ -39,7 +38,7 @@ private:
     std::size_t send_messages(std::span<const std::span<const std::uint8_t>> datagrams, bool segment);
     std::size_t receive_coalesced(std::span<const std::span<std::uint8_t>> buffers, std::span<PacketIo> results);
 
-    int fd_;
+    Fd fd_;
     std::atomic<bool> segmenting_{false};
     std::unique_ptr<udp_offload::CoalescedReads> reads_;  // set once receives may be coalesced
     std::mutex read_mutex_;                                // the reads' buffers, one reader at a time

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
+#include "platform/linux/fd.h"
 #include "platform/os_error.h"
 
 namespace ostrel {
@@ -13,11 +15,10 @@ namespace {
 
 class LinuxOwnFile final : public OwnFile {
 public:
-    explicit LinuxOwnFile(int fd) : fd_(fd) {}
-    ~LinuxOwnFile() override { ::close(fd_); }
+    explicit LinuxOwnFile(Fd fd) : fd_(std::move(fd)) {}
     Status<> write(std::string_view bytes) override {
         while (!bytes.empty()) {
-            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+            const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) return fail(last_os_error_text());
             bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -26,7 +27,7 @@ public:
     }
 
 private:
-    int fd_;
+    Fd fd_;
 };
 
 }  // namespace
@@ -34,9 +35,10 @@ private:
 Result<std::unique_ptr<OwnFile>> OwnFile::open_empty(const std::filesystem::path& path) {
     // O_NOFOLLOW: a link fails with ELOOP. O_NONBLOCK: a planted FIFO cannot hold the open up.
     // No O_TRUNC: nothing is emptied before it is known to be ours.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0) return fail(last_os_error_text());
-    auto file = std::make_unique<LinuxOwnFile>(fd);
+    Fd owned(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    if (!owned.valid()) return fail(last_os_error_text());
+    const int fd = owned.get();
+    auto file = std::make_unique<LinuxOwnFile>(std::move(owned));
     struct stat st {};
     if (::fstat(fd, &st) != 0) return fail(last_os_error_text());
     if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) return fail(NOT_OWN_FILE);

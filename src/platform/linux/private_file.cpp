@@ -9,35 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/linux/fd.h"
 #include "platform/os_error.h"
 
 namespace ostrel {
 namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    // Closes now, so that a failing close can be reported.
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 bool write_all(int fd, std::string_view content) {
     for (std::size_t done = 0; done < content.size();) {
@@ -79,13 +55,13 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path, 
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     Fd dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
-    if (dir.get() < 0 || ::fstat(dir.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+    if (!dir.valid() || ::fstat(dir.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
         (st.st_mode & 077) != 0) {
         return std::nullopt;
     }
     // O_NONBLOCK: opening a FIFO for reading never waits for a writer; O_NOFOLLOW: a link fails.
     Fd fd(::openat(dir.get(), path.filename().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0) return std::nullopt;
+    if (!fd.valid()) return std::nullopt;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
         static_cast<std::uintmax_t>(st.st_size) > limit) {
         return std::nullopt;
@@ -107,7 +83,7 @@ Status<> replace_private_file(const std::filesystem::path& path, std::string_vie
     // mkostemp creates exclusively (O_EXCL): a link or file planted under the name is never used.
     std::string temp = path.string() + ".XXXXXX";
     Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0) return fail(last_os_error_text());
+    if (!fd.valid()) return fail(last_os_error_text());
     bool written = ::fchmod(fd.get(), 0600) == 0 && write_all(fd.get(), content) && ::fsync(fd.get()) == 0;
     std::string cause = written ? std::string() : last_os_error_text();
     if (written && !fd.close()) {
@@ -144,7 +120,7 @@ Result<std::filesystem::path> create_private_dir(const std::filesystem::path& ba
                                                  std::span<const std::string_view> parts) {
     if (auto made = create_missing_folders(base); !made) return fail(std::move(made).error());
     Fd dir(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));  // the user's own folder, links and all
-    if (dir.get() < 0) return fail(last_os_error_text());
+    if (!dir.valid()) return fail(last_os_error_text());
     std::filesystem::path path = base;
     for (const std::string_view part : parts) {
         const std::string name(part);
@@ -154,7 +130,7 @@ Result<std::filesystem::path> create_private_dir(const std::filesystem::path& ba
         // Entered without following a link: a link planted here could send the files, and a
         // change of mode, to any folder.
         Fd next(::openat(dir.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (next.get() < 0) {
+        if (!next.valid()) {
             const std::string cause = last_os_error_text();
             struct stat st {};
             if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {

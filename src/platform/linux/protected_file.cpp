@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/linux/fd.h"
 #include "platform/os_error.h"
 
 namespace ostrel {
@@ -25,17 +26,17 @@ Status<> create_protected_dir(const std::filesystem::path& dir) {
 
 Status<> write_protected_file(const std::filesystem::path& file, std::string_view content) {
     // O_NOFOLLOW: a link in the file's place fails with ELOOP instead of being followed.
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return fail(last_os_error_text());
+    Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.valid()) return fail(last_os_error_text());
     Status<> result = ok_status();
-    if (::fchmod(fd, 0600) != 0) result = fail(last_os_error_text());
+    if (::fchmod(fd.get(), 0600) != 0) result = fail(last_os_error_text());
     for (std::size_t done = 0; result && done < content.size();) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        const ssize_t n = ::write(fd.get(), content.data() + done, content.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) result = fail(last_os_error_text());
         else done += static_cast<std::size_t>(n);
     }
-    if (::close(fd) != 0 && result) result = fail(last_os_error_text());
+    if (!fd.close() && result) result = fail(last_os_error_text());
     return result;
 }
 

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/linux/fd.h"
 #include "platform/offload_header.h"
 #include "platform/offload_splitter.h"
 #include "platform/tcp_coalescer.h"
@@ -31,25 +32,6 @@ namespace {
 // The largest packet an offloading device hands over: a segmentation offload packet is at most
 // 64 KiB.
 constexpr std::size_t LARGEST_OFFLOAD_PACKET = 65536;
-
-// A file descriptor closed with its owner.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
 
 struct ParsedAddress {
     int family = AF_INET;

@@ -45,12 +45,10 @@ void set_segment_size(msghdr& header, SegmentControl& control, std::size_t size)
 
 }  // namespace
 
-LinuxUdpSocket::~LinuxUdpSocket() { ::close(fd_); }
-
 Status<> LinuxUdpSocket::connect(const SocketAddress& peer) {
     sockaddr_storage storage{};
     const socklen_t length = to_sockaddr(peer, storage);
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&storage), length) != 0) return fail(last_os_error_text());
+    if (::connect(fd_.get(), reinterpret_cast<sockaddr*>(&storage), length) != 0) return fail(last_os_error_text());
     return ok_status();
 }
 
@@ -58,12 +56,12 @@ Status<> LinuxUdpSocket::set_read_timeout(std::chrono::milliseconds timeout) {
     timeval tv{};
     tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
     tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
-    if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv)) != 0) return fail(last_os_error_text());
+    if (::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv)) != 0) return fail(last_os_error_text());
     return ok_status();
 }
 
 Status<> LinuxUdpSocket::send(std::span<const std::uint8_t> datagram) {
-    if (::send(fd_, datagram.data(), datagram.size(), MSG_NOSIGNAL) < 0) return fail(last_os_error_text());
+    if (::send(fd_.get(), datagram.data(), datagram.size(), MSG_NOSIGNAL) < 0) return fail(last_os_error_text());
     return ok_status();
 }
 
@@ -73,7 +71,7 @@ void LinuxUdpSocket::use_offloads() {
     segmenting_.store(true, std::memory_order_relaxed);
     std::lock_guard lock(read_mutex_);
     const int on = 1;
-    if (!reads_ && ::setsockopt(fd_, SOL_UDP, UDP_GRO, &on, sizeof(on)) == 0) {
+    if (!reads_ && ::setsockopt(fd_.get(), SOL_UDP, UDP_GRO, &on, sizeof(on)) == 0) {
         reads_ = std::make_unique<udp_offload::CoalescedReads>();
     }
 }
@@ -85,7 +83,7 @@ PacketIo LinuxUdpSocket::receive(std::span<std::uint8_t> buffer) {
         (void)receive_coalesced(one, std::span(&result, 1));
         return result;
     }
-    const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), MSG_TRUNC);
+    const ssize_t n = ::recv(fd_.get(), buffer.data(), buffer.size(), MSG_TRUNC);
     if (n < 0) return receive_error();
     if (static_cast<std::size_t>(n) > buffer.size()) return PacketIo::dropped();
     return PacketIo::packet(static_cast<std::size_t>(n));
@@ -105,7 +103,7 @@ std::size_t LinuxUdpSocket::receive_batch(std::span<const std::span<std::uint8_t
         messages[i].msg_hdr.msg_iov = &parts[i];
         messages[i].msg_hdr.msg_iovlen = 1;
     }
-    const int n = ::recvmmsg(fd_, messages.data(), static_cast<unsigned>(count), MSG_WAITFORONE, nullptr);
+    const int n = ::recvmmsg(fd_.get(), messages.data(), static_cast<unsigned>(count), MSG_WAITFORONE, nullptr);
     if (n <= 0) {
         results[0] = n == 0 ? PacketIo::nothing() : receive_error();
         return 1;
@@ -123,7 +121,7 @@ std::size_t LinuxUdpSocket::receive_coalesced(std::span<const std::span<std::uin
     if (buffers.empty() || results.empty()) return 0;
     std::lock_guard lock(read_mutex_);
     if (!reads_->pending()) {
-        const int n = reads_->read(fd_, MSG_WAITFORONE);
+        const int n = reads_->read(fd_.get(), MSG_WAITFORONE);
         if (n <= 0) {
             results[0] = n == 0 ? PacketIo::nothing() : receive_error();
             return 1;
@@ -166,7 +164,7 @@ std::size_t LinuxUdpSocket::send_messages(std::span<const std::span<const std::u
             used += run;
             at += run;
         }
-        const int n = ::sendmmsg(fd_, messages.data(), static_cast<unsigned>(count), MSG_NOSIGNAL);
+        const int n = ::sendmmsg(fd_.get(), messages.data(), static_cast<unsigned>(count), MSG_NOSIGNAL);
         if (n > 0) {
             for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) next += lengths[i];
             for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) sent += lengths[i];
@@ -184,16 +182,12 @@ std::size_t LinuxUdpSocket::send_messages(std::span<const std::span<const std::u
 }
 
 Result<std::unique_ptr<UdpSocket>> UdpSocket::bind_any(bool v6) {
-    const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return fail(last_os_error_text());
+    Fd fd(::socket(v6 ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!fd.valid()) return fail(last_os_error_text());
     sockaddr_storage storage{};
     const socklen_t length = any_sockaddr(v6, storage);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0) {
-        const int code = errno;
-        ::close(fd);
-        return fail(os_error_text(code));
-    }
-    return std::unique_ptr<UdpSocket>(std::make_unique<LinuxUdpSocket>(fd));
+    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&storage), length) != 0) return fail(last_os_error_text());
+    return std::unique_ptr<UdpSocket>(std::make_unique<LinuxUdpSocket>(std::move(fd)));
 }
 
 }  // namespace ostrel
