@@ -24,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -105,6 +106,7 @@ public:
     void set_sharp_shown(std::function<bool()> test) { sharp_shown_ = std::move(test); }
 
     double now() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
+    const QElapsedTimer& clock() const { return clock_; }
 
 private:
     bool running() const { return static_cast<bool>(done_); }
@@ -205,17 +207,20 @@ std::vector<std::function<void()>> wheel_steps(QQuickWindow& window, QPointF cen
 }
 
 // The longest time the UI thread went without turning its event loop, as seen by a timer that
-// asks to run every millisecond.
+// asks to run every millisecond; and each such gap, to tell which step it belonged to.
 class StallProbe : public QObject {
 public:
-    StallProbe() {
+    struct Gap {
+        double from, to;
+    };
+    explicit StallProbe(const QElapsedTimer& clock) : clock_(clock) {
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(1);
         connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
-        clock_.start();
     }
     void begin() {
         longest_ = 0;
+        gaps_.clear();
         last_ = now();
         timer_.start();
     }
@@ -224,32 +229,97 @@ public:
         timer_.stop();
         return longest_;
     }
+    // The longest gap that overlaps [from, to], or 0.
+    double longest_within(double from, double to) const {
+        double longest = 0;
+        for (const Gap& g : gaps_) {
+            if (g.to >= from && g.from <= to) longest = std::max(longest, g.to - g.from);
+        }
+        return longest;
+    }
 
 private:
     double now() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
     void tick() {
         const double t = now();
         longest_ = std::max(longest_, t - last_);
+        if (t - last_ > 2) gaps_.push_back({last_, t});
         last_ = t;
     }
 
     QTimer timer_;
-    QElapsedTimer clock_;
+    const QElapsedTimer& clock_;
     double last_ = 0, longest_ = 0;
+    std::vector<Gap> gaps_;
 };
 
-// Runs `then` once the map's node layers show the model's rows: at once, or once the layers a
-// change needs have been built aside and shown.
-void when_built(MapNodeLayers* layers, std::function<void()> then) {
+// The window's frames as the thread that draws them sees them: when each one's synchronisation
+// with the items began and ended (the UI thread waits meanwhile) and when it was shown.
+class FrameClock : public QObject {
+public:
+    struct Frame {
+        double sync_begin = 0, sync_end = 0, shown = 0;
+    };
+    FrameClock(QQuickWindow& window, const QElapsedTimer& clock) : clock_(clock) {
+        connect(&window, &QQuickWindow::beforeSynchronizing, this, [this] {
+            const std::lock_guard lock(mutex_);
+            frames_.push_back({now(), 0, 0});
+        }, Qt::DirectConnection);
+        connect(&window, &QQuickWindow::afterSynchronizing, this, [this] {
+            const std::lock_guard lock(mutex_);
+            if (!frames_.empty()) frames_.back().sync_end = now();
+        }, Qt::DirectConnection);
+        connect(&window, &QQuickWindow::frameSwapped, this, [this] {
+            const std::lock_guard lock(mutex_);
+            if (!frames_.empty()) frames_.back().shown = now();
+        }, Qt::DirectConnection);
+    }
+    // Frames whose synchronisation has begun.
+    std::size_t begun() const {
+        const std::lock_guard lock(mutex_);
+        return frames_.size();
+    }
+    // Frame `i` (0-based), once it has been shown.
+    std::optional<Frame> shown(std::size_t i) const {
+        const std::lock_guard lock(mutex_);
+        if (i >= frames_.size() || frames_[i].shown == 0) return std::nullopt;
+        return frames_[i];
+    }
+
+private:
+    double now() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
+
+    const QElapsedTimer& clock_;
+    mutable std::mutex mutex_;
+    std::vector<Frame> frames_;
+};
+
+// Runs `then` once the map's node layers show the model's rows (at once, or once the layers a
+// change needs have been built aside and put in place) and a frame begun after that has been
+// shown: with the time the new set took its place and that frame.
+void when_shown(QQuickWindow& window, MapNodeLayers* layers, const FrameClock& frames, const QElapsedTimer& clock,
+                std::function<void(double, FrameClock::Frame)> then) {
+    const auto in_place = [&window, &frames, &clock, then] {
+        const double placed = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        const std::size_t next = frames.begun();
+        window.update();
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&frames, next, placed, connection, then] {
+            const std::optional<FrameClock::Frame> frame = frames.shown(next);
+            if (!frame) return;
+            QObject::disconnect(*connection);
+            QTimer::singleShot(0, [then, placed, frame] { then(placed, *frame); });
+        }, Qt::QueuedConnection);
+    };
     if (layers == nullptr || !layers->building()) {
-        QTimer::singleShot(0, std::move(then));
+        in_place();
         return;
     }
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(layers, &MapNodeLayers::building_changed, layers, [layers, connection, then] {
+    *connection = QObject::connect(layers, &MapNodeLayers::building_changed, layers, [layers, connection, in_place] {
         if (layers->building()) return;
         QObject::disconnect(*connection);
-        QTimer::singleShot(0, then);
+        in_place();
     });
 }
 
@@ -333,62 +403,75 @@ int main(int argc, char** argv) {
     // time: the same work each run, whatever the timing of the wheel phase did. Then one wheel
     // notch at that zoom, 8 to 10 and back, which re-clusters a few markers of thousands. For
     // each change: the zoom handler's own time, the longest the UI thread then went without
-    // turning its event loop until the new markers were in place, and how long that took.
+    // turning its event loop until the first frame with the new markers was shown, and how long
+    // that took; and where the turn of the swap went: the turn that put the new set in place,
+    // the first frame after it as the UI thread waited for it (its polish and synchronisation;
+    // with the software scene graph its drawing too), the synchronisation alone and the drawing.
+    struct Kind {
+        explicit Kind(const char* n) : name(n) {}
+        const char* name;
+        Figures ui, stall, shown, swap_turn, first_frame_ui, first_sync, first_render;
+        void print_all() {
+            print(name, ui);
+            print("  longest UI stall until shown", stall);
+            print("  new markers shown after", shown);
+            print("  turn that puts them in place", swap_turn);
+            print("  first frame after it, UI waits", first_frame_ui);
+            print("  first frame: synchronisation", first_sync);
+            print("  first frame: drawing", first_render);
+        }
+    };
+    Kind merging{"re-clustering: merge 8 -> 2 (UI)"}, splitting{"re-clustering: split 2 -> 8 (UI)"},
+        notch{"re-clustering: notch 8 <-> 10 (UI)"};
     struct Recluster {
         float zoom;
-        Figures* ui;
-        Figures* stall;
-        Figures* shown;
+        Kind* kind;
     };
-    Figures merging, splitting, notch, merging_stall, splitting_stall, notch_stall, merging_shown, splitting_shown,
-        notch_shown;
     std::vector<int> marker_counts;
     std::vector<Recluster> reclusters;
     const int changes = recluster_only ? 40 : 8;
-    for (int i = 0; i < changes; ++i) {
-        reclusters.push_back(i % 2 == 0 ? Recluster{8.0f, &splitting, &splitting_stall, &splitting_shown}
-                                        : Recluster{2.0f, &merging, &merging_stall, &merging_shown});
-    }
-    for (int i = 0; i < changes; ++i) reclusters.push_back({i % 2 == 0 ? 10.0f : 8.0f, &notch, &notch_stall, &notch_shown});
+    for (int i = 0; i < changes; ++i) reclusters.push_back({i % 2 == 0 ? 8.0f : 2.0f, i % 2 == 0 ? &splitting : &merging});
+    for (int i = 0; i < changes; ++i) reclusters.push_back({i % 2 == 0 ? 10.0f : 8.0f, &notch});
     auto* layers = window->findChild<MapNodeLayers*>(QStringLiteral("map_node_layers"));
-    StallProbe probe;
+    StallProbe probe(driver.clock());
+    FrameClock frames(*window, driver.clock());
     std::function<void(std::size_t)> recluster_at = [&](std::size_t i) {
         if (i == reclusters.size()) {
             print("wheel zoom: frame time", wheel_frames);
             print("wheel zoom: UI thread per step", wheel_ui);
             print("re-clustering after a zoom (UI)", recluster);
-            print("re-clustering: merge 8 -> 2 (UI)", merging);
-            print("  longest UI stall until shown", merging_stall);
-            print("  new markers in place after", merging_shown);
-            print("re-clustering: split 2 -> 8 (UI)", splitting);
-            print("  longest UI stall until shown", splitting_stall);
-            print("  new markers in place after", splitting_shown);
-            print("re-clustering: notch 8 <-> 10 (UI)", notch);
-            print("  longest UI stall until shown", notch_stall);
-            print("  new markers in place after", notch_shown);
+            merging.print_all();
+            splitting.print_all();
+            notch.print_all();
             std::printf("markers after each of those zoom changes:");
             for (const int n : marker_counts) std::printf(" %d", n);
             std::printf("\n");
             QCoreApplication::quit();
             return;
         }
-        const Recluster& r = reclusters[i];
+        Kind& kind = *reclusters[i].kind;
         probe.begin();
         const double start = driver.now();
-        r.ui->values.push_back(timed_zoom(r.zoom));
-        // With OSTREL_BENCH_SHOTS naming a folder: the window while the first split is being
-        // built, and once it is shown.
+        kind.ui.values.push_back(timed_zoom(reclusters[i].zoom));
+        // With OSTREL_BENCH_SHOTS naming a folder: the window while the first notch's markers are
+        // being built (the split set they replace still on screen) and once they are shown.
         const QString shots = qEnvironmentVariable("OSTREL_BENCH_SHOTS");
-        if (i == 0 && !shots.isEmpty()) {
+        if (i == static_cast<std::size_t>(changes) && !shots.isEmpty()) {
             QTimer::singleShot(20, [&, shots] {
                 window->grabWindow().save(shots + QStringLiteral("/recluster-during.png"));
                 std::printf("shot during the build: building %d\n", layers != nullptr && layers->building());
-                when_built(layers, [&, shots] { window->grabWindow().save(shots + QStringLiteral("/recluster-after.png")); });
+                when_shown(*window, layers, frames, driver.clock(), [&, shots](double, FrameClock::Frame) {
+                    window->grabWindow().save(shots + QStringLiteral("/recluster-after.png"));
+                });
             });
         }
-        when_built(layers, [&, i, start] {
-            reclusters[i].shown->values.push_back(driver.now() - start);
-            reclusters[i].stall->values.push_back(probe.end());
+        when_shown(*window, layers, frames, driver.clock(), [&, i, start](double placed, FrameClock::Frame frame) {
+            kind.shown.values.push_back(frame.shown - start);
+            kind.stall.values.push_back(probe.end());
+            kind.swap_turn.values.push_back(probe.longest_within(placed, placed));
+            kind.first_frame_ui.values.push_back(probe.longest_within(frame.sync_begin, frame.sync_end));
+            kind.first_sync.values.push_back(frame.sync_end - frame.sync_begin);
+            kind.first_render.values.push_back(frame.shown - frame.sync_end);
             marker_counts.push_back(facade.map_nodes().rowCount());
             QTimer::singleShot(50, [&, i] { recluster_at(i + 1); });
         });
