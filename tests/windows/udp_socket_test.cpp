@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -65,50 +66,59 @@ std::span<const std::uint8_t> bytes_of(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// A socket connected to `to` whose reads give up after `limit`; null, with the test failed, when
+// a step does not succeed.
+std::unique_ptr<UdpSocket> connected_socket(const SocketAddress& to, std::chrono::milliseconds limit) {
+    auto socket = UdpSocket::bind_any(false);
+    if (!socket) {
+        ADD_FAILURE() << socket.error();
+        return nullptr;
+    }
+    if (!(*socket)->connect(to) || !(*socket)->set_read_timeout(limit)) {
+        ADD_FAILURE() << "the socket could not be connected or given its read time-out";
+        return nullptr;
+    }
+    return std::move(socket).value();
+}
+
 TEST(UdpSocket, ExchangesDatagramsWithAConnectedPeer) {
     LoopbackPeer peer;
-    auto socket = UdpSocket::bind_any(false);
-    ASSERT_TRUE(socket) << socket.error();
-    ASSERT_TRUE((*socket)->connect(peer.address()));
-    ASSERT_TRUE((*socket)->set_read_timeout(std::chrono::milliseconds(5000)));
+    const auto socket = connected_socket(peer.address(), std::chrono::milliseconds(5000));
+    ASSERT_TRUE(socket);
 
-    ASSERT_TRUE((*socket)->send(bytes_of("handshake initiation")));
+    ASSERT_TRUE(socket->send(bytes_of("handshake initiation")));
     EXPECT_EQ(peer.answer("handshake response"), "handshake initiation");
     std::vector<std::uint8_t> buffer(64);
-    auto n = (*socket)->receive(buffer);
+    auto n = socket->receive(buffer);
     ASSERT_EQ(n.kind, PacketIo::Kind::Packet) << n.error;
     EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n.length)), "handshake response");
 
     // A datagram larger than the buffer is dropped, not cut short.
-    ASSERT_TRUE((*socket)->send(bytes_of("x")));
+    ASSERT_TRUE(socket->send(bytes_of("x")));
     peer.answer(std::string(100, 'y'));
     std::vector<std::uint8_t> small(10);
-    EXPECT_EQ((*socket)->receive(small).kind, PacketIo::Kind::Dropped);
+    EXPECT_EQ(socket->receive(small).kind, PacketIo::Kind::Dropped);
 }
 
 TEST(UdpSocket, AReadEndsAtItsTimeOut) {
     LoopbackPeer peer;
-    auto socket = UdpSocket::bind_any(false);
-    ASSERT_TRUE(socket) << socket.error();
-    ASSERT_TRUE((*socket)->connect(peer.address()));
-    ASSERT_TRUE((*socket)->set_read_timeout(std::chrono::milliseconds(50)));
+    const auto socket = connected_socket(peer.address(), std::chrono::milliseconds(50));
+    ASSERT_TRUE(socket);
     std::vector<std::uint8_t> buffer(64);
-    EXPECT_EQ((*socket)->receive(buffer).kind, PacketIo::Kind::Nothing);
+    EXPECT_EQ(socket->receive(buffer).kind, PacketIo::Kind::Nothing);
 }
 
 TEST(UdpSocket, AnUnreachablePortIsNoFailureOfTheSocket) {
     // A port nobody listens on: the "port unreachable" answer must not end up as a read error.
     LoopbackPeer closed;
     const SocketAddress nobody = closed.address();
-    auto socket = UdpSocket::bind_any(false);
-    ASSERT_TRUE(socket) << socket.error();
-    ASSERT_TRUE((*socket)->connect(nobody));
-    ASSERT_TRUE((*socket)->set_read_timeout(std::chrono::milliseconds(200)));
-    ASSERT_TRUE((*socket)->ignore_unreachable_reports());
+    const auto socket = connected_socket(nobody, std::chrono::milliseconds(200));
+    ASSERT_TRUE(socket);
+    ASSERT_TRUE(socket->ignore_unreachable_reports());
     closed.close();
-    ASSERT_TRUE((*socket)->send(bytes_of("anyone?")));
+    ASSERT_TRUE(socket->send(bytes_of("anyone?")));
     std::vector<std::uint8_t> buffer(64);
-    const PacketIo first = (*socket)->receive(buffer);
+    const PacketIo first = socket->receive(buffer);
     EXPECT_EQ(first.kind, PacketIo::Kind::Nothing) << first.error;
 }
 
@@ -116,15 +126,13 @@ TEST(UdpSocket, AnUnreachablePortIsNoFailureOfTheSocket) {
 // a datagram at a time, in order.
 TEST(UdpSocket, BatchedCallsCarryDatagramsInOrder) {
     LoopbackPeer peer;
-    auto socket = UdpSocket::bind_any(false);
-    ASSERT_TRUE(socket) << socket.error();
-    ASSERT_TRUE((*socket)->connect(peer.address()));
-    ASSERT_TRUE((*socket)->set_read_timeout(std::chrono::milliseconds(5000)));
+    const auto socket = connected_socket(peer.address(), std::chrono::milliseconds(5000));
+    ASSERT_TRUE(socket);
 
     const std::string sent[] = {"d0", "d1", "d2"};
     const std::vector<std::span<const std::uint8_t>> datagrams = {bytes_of(sent[0]), bytes_of(sent[1]),
                                                                   bytes_of(sent[2])};
-    EXPECT_EQ((*socket)->send_batch(datagrams), 3u);
+    EXPECT_EQ(socket->send_batch(datagrams), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(peer.answer("r" + std::to_string(i)), sent[i]);
 
     std::vector<std::uint8_t> storage(4 * 16);
@@ -132,7 +140,7 @@ TEST(UdpSocket, BatchedCallsCarryDatagramsInOrder) {
     for (int i = 0; i < 4; ++i) buffers.push_back(std::span(storage).subspan(static_cast<std::size_t>(i) * 16, 16));
     std::vector<PacketIo> results(4);
     for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ((*socket)->receive_batch(buffers, results), 1u);
+        ASSERT_EQ(socket->receive_batch(buffers, results), 1u);
         ASSERT_EQ(results[0].kind, PacketIo::Kind::Packet) << results[0].error;
         EXPECT_EQ(std::string(storage.begin(), storage.begin() + static_cast<std::ptrdiff_t>(results[0].length)),
                   "r" + std::to_string(i));
