@@ -10,8 +10,6 @@ namespace {
 
 // The clip reported to the scene graph: far beyond any canvas, so it cuts nothing off.
 constexpr double UNBOUNDED = 1e7;
-// Where hidden node layers wait: beyond any canvas, inside the reported clip.
-constexpr double PARKED = 1e6;
 
 }  // namespace
 
@@ -92,6 +90,8 @@ void MarksPlane::set_shown_area(const QRectF& value) {
 }
 
 void MarksPlane::add_layer(MapNodeLayerBase* layer) {
+    layer->leave_plane();
+    layer->plane_ = this;
     layer->plane_slot_ = layers_.size();
     layers_.push_back(layer);
     show_or_hide(layer);
@@ -99,10 +99,12 @@ void MarksPlane::add_layer(MapNodeLayerBase* layer) {
 
 // The last layer takes the leaving one's slot.
 void MarksPlane::remove_layer(MapNodeLayerBase* layer) {
+    if (layer->plane_ != this) return;
     MapNodeLayerBase* last = layers_.back();
     layers_[layer->plane_slot_] = last;
     last->plane_slot_ = layer->plane_slot_;
     layers_.pop_back();
+    layer->plane_ = nullptr;
 }
 
 void MarksPlane::set_touch_size(double value) {
@@ -151,7 +153,6 @@ MapNodeLayerBase::~MapNodeLayerBase() { leave_plane(); }
 
 void MapNodeLayerBase::leave_plane() {
     if (plane_ != nullptr) plane_->remove_layer(this);
-    plane_ = nullptr;
 }
 
 void MapNodeLayerBase::set_world_x(double value) {
@@ -170,8 +171,7 @@ void MapNodeLayerBase::world_position_set() {
 void MapNodeLayerBase::itemChange(ItemChange change, const ItemChangeData& value) {
     if (change == ItemParentHasChanged) {
         leave_plane();
-        plane_ = qobject_cast<MarksPlane*>(value.item);
-        if (plane_ != nullptr) plane_->add_layer(this);
+        if (auto* plane = qobject_cast<MarksPlane*>(value.item)) plane->add_layer(this);
         else set_shown(true);
     }
     QQuickItem::itemChange(change, value);
@@ -188,7 +188,7 @@ void MapNodeLayerBase::place() {
 void MapNodeLayerBase::set_shown(bool shown) {
     if (!assign(shown_, shown)) return;
     setOpacity(shown ? 1.0 : 0.0);
-    if (!shown) setPosition(QPointF(-PARKED, -PARKED));
+    if (!shown) setPosition(QPointF(-MarksPlane::PARKED, -MarksPlane::PARKED));
 }
 
 }  // namespace ostrel
