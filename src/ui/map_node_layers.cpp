@@ -4,8 +4,6 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlInfo>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
 
 #include <algorithm>
 #include <functional>
@@ -183,12 +181,12 @@ MapNodeLayers::Set* MapNodeLayers::set_to_build() {
     return oldest;
 }
 
-// The GL renderer passes a transparent set by; the software renderer visits every node of the
-// window in every frame, and all of a set's nodes when it is shown or hidden, so that a hidden
-// set costs it less off the window, where its nodes are dropped.
+// A hidden set lies on the window, transparent, where the renderer passes a transparent subtree
+// by; the software renderer visits every node of the window in every frame, and all of a set's
+// nodes when it is shown or hidden, so there a hidden set costs less off the window.
 bool MapNodeLayers::hidden_sets_on_window() const {
-    const QQuickWindow* shown_on = window();
-    return shown_on == nullptr || shown_on->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
+    const auto* plane = qobject_cast<const MarksPlane*>(parentItem());
+    return plane == nullptr || plane->hides_by_transparency();
 }
 
 // A hidden set: its item lies on the plane, above the route and the entry marker, while shown.
@@ -246,8 +244,8 @@ void MapNodeLayers::show_layer(Set& set, std::size_t slot, bool shown) {
         if (shown) plane->add_layer(layer);
         else plane->remove_layer(layer);
     }
-    if (!shown) layer->set_shown(false);
-    else if (&set != shown_ || plane == nullptr) layer->set_shown(true);
+    if (!shown) layer->set_shown(false, plane == nullptr || plane->hides_by_transparency());
+    else if (&set != shown_ || plane == nullptr) layer->set_shown(true, false);
 }
 
 // A set is shown at the plane's origin; hidden, it is transparent and parked far off the canvas,

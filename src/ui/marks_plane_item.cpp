@@ -1,5 +1,7 @@
 #include "ui/marks_plane_item.h"
 
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 #include <algorithm>
 
@@ -61,7 +63,12 @@ void MarksPlane::show_or_hide(MapNodeLayerBase* layer) {
     const QPointF place = place_of(layer->world_x_, layer->world_y_);
     const bool shown = in_shown_area(place);
     if (shown) layer->setPosition(place);
-    layer->set_shown(shown);
+    layer->set_shown(shown, hides_by_transparency());
+}
+
+bool MarksPlane::hides_by_transparency() const {
+    const QQuickWindow* shown_on = window();
+    return shown_on == nullptr || shown_on->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
 }
 
 // The view's values (scale, the plane's position, the area) change one after another; the
@@ -172,7 +179,7 @@ void MapNodeLayerBase::itemChange(ItemChange change, const ItemChangeData& value
     if (change == ItemParentHasChanged) {
         leave_plane();
         if (auto* plane = qobject_cast<MarksPlane*>(value.item)) plane->add_layer(this);
-        else set_shown(true);
+        else set_shown(true, false);
     }
     QQuickItem::itemChange(change, value);
 }
@@ -181,13 +188,12 @@ void MapNodeLayerBase::place() {
     if (plane_ != nullptr && shown_) setPosition(plane_->place_of(world_x_, world_y_));
 }
 
-// Hidden by being transparent and parked far off the canvas rather than by `visible`: hiding
-// one of a thousand siblings that way makes the scene graph rebuild the plane's whole list of
-// children, while a transparent item's drawing merely leaves the renderer. Parked, it is
-// under no pointer.
-void MapNodeLayerBase::set_shown(bool shown) {
+// Hidden by being parked far off the canvas (and transparent) rather than by `visible`: hiding
+// one of a thousand siblings that way makes the scene graph rebuild their parent's whole list of
+// children, while a parked item merely lies outside the frame. Parked, it is under no pointer.
+void MapNodeLayerBase::set_shown(bool shown, bool transparent) {
     if (!assign(shown_, shown)) return;
-    setOpacity(shown ? 1.0 : 0.0);
+    setOpacity(shown || !transparent ? 1.0 : 0.0);
     if (!shown) setPosition(QPointF(-MarksPlane::PARKED, -MarksPlane::PARKED));
 }
 

@@ -15,8 +15,9 @@
 // thousand markers in one loop here rather than through two thousand script bindings.
 //
 // Markers whose place lies outside the plane's shown area (the canvas and a margin) are hidden,
-// transparent and parked far off the canvas: zoomed in, most of a thousand markers are beyond
-// the canvas, and a hidden one costs a zoom nothing, neither here nor on the render thread.
+// parked far off the canvas (and transparent, with the GL renderer): zoomed in, most of a
+// thousand markers are beyond the canvas, and a hidden one costs a zoom nothing, neither here
+// nor on the render thread.
 // Which markers are shown is decided once before each frame, after the view's values have all
 // changed; a shown marker is always at its place, a hidden one is placed again when shown.
 
@@ -77,6 +78,10 @@ public:
     // Places, or hides by its place, a layer that is not shown yet, as adding it would: added
     // later on the same view, it is then already where it belongs.
     void place_aside(MapNodeLayerBase* layer) { show_or_hide(layer); }
+    // Whether hidden marks are made transparent as well as parked: the GL renderer passes a
+    // transparent subtree by, while the software renderer gives it a node more and visits it all
+    // the same; a parked mark lies outside every frame either draws.
+    bool hides_by_transparency() const;
 
 signals:
     void nodes_changed();
@@ -130,8 +135,8 @@ public:
     double world_y() const { return world_y_; }
     void set_world_y(double value);
 
-    // Hidden: transparent and parked far off the canvas, under no pointer.
-    void set_shown(bool shown);
+    // Hidden: parked far off the canvas, under no pointer, and transparent if so asked.
+    void set_shown(bool shown, bool transparent);
 
 signals:
     void world_position_changed();

@@ -318,7 +318,8 @@ TestCase {
         CallLog.set_map_nodes(nodes().concat([
             { exit_id: "40", kind: 1, count: 1, x: world_x(-15.5), y: 0.5, title: "A", subtitle: "a" },
             { exit_id: "41", kind: 1, count: 1, x: world_x(-16.5), y: 0.5, title: "B", subtitle: "b" }]))
-        const shown = () => [0, 1, 2, 3, 4].map(i => node_layer(i).opacity === 1)
+        // Hidden: parked far off the canvas (and transparent, where the renderer gains by it).
+        const shown = () => [0, 1, 2, 3, 4].map(i => node_layer(i).opacity === 1 && on_canvas(node_layer(i))[0] > -100000)
         const after_a_frame = (expected) => {
             tryVerify(() => String(shown()) === String(expected), 1000)
             compare(shown(), expected)

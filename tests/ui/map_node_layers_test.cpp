@@ -91,14 +91,15 @@ protected:
         return ids;
     }
 
-    // The node layers shown on the plane, in any order: those lying, opaque, in an opaque item
-    // on it.
+    // The node layers shown on the plane, in any order: those lying, opaque and not parked, in
+    // an opaque item at the plane's origin.
     std::set<QQuickItem*> on_plane() const {
+        const auto shown = [](const QQuickItem* item) { return item->opacity() > 0 && item->x() > -MarksPlane::PARKED / 2; };
         std::set<QQuickItem*> items;
         for (QQuickItem* set : plane->childItems()) {
-            if (set->opacity() == 0) continue;
+            if (!shown(set)) continue;
             for (QQuickItem* child : set->childItems()) {
-                if (qobject_cast<MapNodeLayerBase*>(child) != nullptr && child->opacity() > 0) items.insert(child);
+                if (qobject_cast<MapNodeLayerBase*>(child) != nullptr && shown(child)) items.insert(child);
             }
         }
         return items;
