@@ -181,24 +181,14 @@ MapNodeLayers::Set* MapNodeLayers::set_to_build() {
     return oldest;
 }
 
-// A hidden set lies on the window, transparent, where the renderer passes a transparent subtree
-// by; the software renderer visits every node of the window in every frame, and all of a set's
-// nodes when it is shown or hidden, so there a hidden set costs less off the window.
-bool MapNodeLayers::hidden_sets_on_window() const {
-    const auto* plane = qobject_cast<const MarksPlane*>(parentItem());
-    return plane == nullptr || plane->hides_by_transparency();
-}
-
-// A hidden set: its item lies on the plane, above the route and the entry marker, while shown.
+// A hidden set: its item lies on the plane, above the route and the entry marker, once shown.
 MapNodeLayers::Set* MapNodeLayers::new_set() {
     auto set = std::make_unique<Set>();
     set->holder = new QQuickItem();
     set->holder->setParent(this);
     set->holder->setObjectName(QStringLiteral("map_node_set"));
     set->holder->setZ(1);
-    set->holder->setParentItem(parentItem());
     sets_.push_back(std::move(set));
-    show_set(*sets_.back(), false);
     return sets_.back().get();
 }
 
@@ -248,14 +238,11 @@ void MapNodeLayers::show_layer(Set& set, std::size_t slot, bool shown) {
     else if (&set != shown_ || plane == nullptr) layer->set_shown(true, false);
 }
 
-// A set is shown at the plane's origin; hidden, it is transparent and parked far off the canvas,
-// where no pointer finds its layers, or, with the software renderer, off the window. The plane
-// places and looks after the shown set's layers.
+// A hidden set lies off the window: the scene graph has no node of it, nothing draws it, no
+// pointer or assistive technology finds it. The plane places and looks after the shown set's
+// layers.
 void MapNodeLayers::show_set(Set& set, bool shown) {
-    set.holder->setPosition(shown ? QPointF(0, 0) : QPointF(-MarksPlane::PARKED, -MarksPlane::PARKED));
-    set.holder->setOpacity(shown ? 1.0 : 0.0);
-    if (shown) set.holder->setParentItem(parentItem());
-    else if (!hidden_sets_on_window()) set.holder->setParentItem(nullptr);
+    set.holder->setParentItem(shown ? parentItem() : nullptr);
     auto* plane = qobject_cast<MarksPlane*>(parentItem());
     if (plane == nullptr) return;
     for (std::size_t slot = 0; slot < set.used; ++slot) {

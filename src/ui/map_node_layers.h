@@ -3,9 +3,8 @@
 // in row order (later rows above earlier ones), on the item that holds this one (the map's plane
 // of marks), as a Repeater's delegates lie beside it.
 //
-// The layers come in sets, each lying on the plane in an item of its own: the set shown, and a
-// few hidden ones (transparent and parked far off the canvas, or, with the software renderer,
-// off the window) that keep the layers of recent changes. A re-clustered map of thousands of markers needs thousands of layers at once; making
+// The layers come in sets, each in an item of its own: the set shown, lying on the plane, and a
+// few hidden ones, off the window, that keep the layers of recent changes. A re-clustered map of thousands of markers needs thousands of layers at once; making
 // them, or moving them onto the plane, in one go would hold the window for a large fraction of
 // a second, and the frame after would make and drop the scene graph's nodes of every one. So
 // a large change is built in a hidden set, over several turns of the event loop of a few
@@ -13,7 +12,7 @@
 // serves as it is; otherwise the one shown longest ago (or a new one) is given the rows, slot by
 // slot, each slot the roles that differ, and layers are made for the slots it lacks. Once every
 // row has its layer, the two sets trade places in one step, before any frame can show a part
-// of the new one; the scene graph then only shows one set's nodes and hides the other's.
+// of the new one.
 //
 // Changes small enough to cost no more than a frame's share are made in the set shown at once,
 // so the layers follow the model within the call that changed it, as a Repeater's do. A larger
@@ -122,7 +121,6 @@ private:
     void next_turn();
     void swap_in();
     void show_set(Set& set, bool shown);
-    bool hidden_sets_on_window() const;
     // Hidden sets beyond what is kept lose their last layers, `count` at most.
     void delete_spares(std::size_t count);
     std::size_t spare_layers() const;

@@ -130,8 +130,6 @@ QString all_items(const QString& request) {
             for (const QString& prop : props) out += QLatin1Char('\t') + escaped(value_at(at, prop).toString());
             out += QLatin1Char('\n');
         }
-        // What a transparent item holds is not on screen, whatever its own opacity.
-        if (at->opacity() == 0) continue;
         for (QQuickItem* child : at->childItems()) stack.push_back(child);
     }
     return out;

@@ -54,8 +54,8 @@ std::vector<MapNodeItem> nodes(int first_id, int count) {
     return rows;
 }
 
-// Run on a plane in a window of the software renderer (hidden sets of layers leave the window)
-// and on a plane in no window (they stay on it, transparent, as with the GL renderer).
+// Run on a plane in a window of the software renderer (a hidden layer is only parked) and on a
+// plane in no window (it is made transparent too, as with the GL renderer).
 class MapNodeLayersTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
@@ -173,11 +173,9 @@ TEST_P(MapNodeLayersTest, ManyChangesAreShownWholeOnceBuilt) {
     finish_building();
     EXPECT_EQ(shown_ids(), ids_of(second));
     EXPECT_EQ(on_plane().size(), 500u);
-    if (GetParam()) {
-        const auto sets = plane->childItems();
-        EXPECT_EQ(std::ranges::count_if(sets, [](QQuickItem* set) { return !set->childItems().isEmpty(); }), 1)
-            << "with the software renderer, only the set shown lies on the window";
-    }
+    const auto sets = plane->childItems();
+    EXPECT_EQ(std::ranges::count_if(sets, [](QQuickItem* set) { return !set->childItems().isEmpty(); }), 1)
+        << "only the set shown lies on the plane";
     EXPECT_TRUE(touchable(second[150]));
     EXPECT_FALSE(touchable(first[150]));
     for (int i = 1; i < layers->count(); ++i) ASSERT_GT(layers->itemAt(i)->z(), layers->itemAt(i - 1)->z()) << i;
