@@ -45,8 +45,8 @@ MapNodeLayerBase {
         if (hovered === seen_hovered) return
         seen_hovered = hovered
         // qmllint: map is the WorldMap, typed Item to keep the files acyclic
-        if (hovered) map.hover_entered(exit_id, title, subtitle) // qmllint disable type
-        else map.hover_left(exit_id) // qmllint disable type
+        if (hovered) map.hover_entered(exit_id, title, subtitle, node_layer) // qmllint disable type
+        else map.hover_left(exit_id, node_layer) // qmllint disable type
     }
 
     function click() {

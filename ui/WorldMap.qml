@@ -64,8 +64,21 @@ Rectangle {
     signal view_settled(real x, real y, real width, real height, real pixel_width, real pixel_height)
     signal zoom_changed(real zoom)
 
-    function hover_entered(exit_id, title, subtitle) { view.hover_entered(exit_id, title, subtitle) }
-    function hover_left(exit_id) { view.hover_left(exit_id) }
+    // The marker whose touch area the pointer entered last. A large re-clustering shows a new
+    // set of markers in place of the old one, so that an exit briefly has two, and the pointer
+    // may enter the new marker before it leaves the old one: then only the marker entered last
+    // (or any, once that one is gone) ends the hover.
+    property Item hover_owner: null
+
+    function hover_entered(exit_id, title, subtitle, marker) {
+        hover_owner = marker
+        view.hover_entered(exit_id, title, subtitle)
+    }
+    function hover_left(exit_id, marker) {
+        if (hover_owner !== null && hover_owner !== marker) return
+        hover_owner = null
+        view.hover_left(exit_id)
+    }
 
     color: Theme.map_panel
     clip: true

@@ -7,10 +7,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
-#include <unordered_map>
-#include <unordered_set>
 
+#include "ui/marks_plane_item.h"
 #include "ui/record_list_model.h"
 
 namespace ostrel {
@@ -31,26 +29,6 @@ std::size_t value_hash(const QVariant& value) {
     }
 }
 
-// Finds an unused entry of `layers` whose row equals `row`, marks it used and returns its index.
-std::optional<std::size_t> take_equal(const std::unordered_multimap<std::size_t, std::size_t>& by_hash,
-                                      const auto& layers, std::vector<bool>& used, const auto& row) {
-    const auto [first, last] = by_hash.equal_range(row.hash);
-    for (auto it = first; it != last; ++it) {
-        if (!used[it->second] && layers[it->second].row == row) {
-            used[it->second] = true;
-            return it->second;
-        }
-    }
-    return std::nullopt;
-}
-
-std::unordered_multimap<std::size_t, std::size_t> index_by_hash(const auto& layers) {
-    std::unordered_multimap<std::size_t, std::size_t> by_hash;
-    by_hash.reserve(layers.size());
-    for (std::size_t i = 0; i < layers.size(); ++i) by_hash.emplace(layers[i].row.hash, i);
-    return by_hash;
-}
-
 }  // namespace
 
 MapNodeLayers::MapNodeLayers(QQuickItem* parent) : QQuickItem(parent) {
@@ -59,7 +37,7 @@ MapNodeLayers::MapNodeLayers(QQuickItem* parent) : QQuickItem(parent) {
     connect(&turn_, &QTimer::timeout, this, &MapNodeLayers::next_turn);
 }
 
-// The layers are children of this object and go with it.
+// The sets' items are children of this object, their layers children of theirs: all go with it.
 MapNodeLayers::~MapNodeLayers() = default;
 
 void MapNodeLayers::set_model(QAbstractItemModel* model) {
@@ -96,8 +74,8 @@ void MapNodeLayers::set_delegate(QQmlComponent* delegate) {
 }
 
 QQuickItem* MapNodeLayers::itemAt(int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= shown_.size()) return nullptr;
-    return shown_[static_cast<std::size_t>(index)].item;
+    if (index < 0 || index >= count()) return nullptr;
+    return shown_->layers[static_cast<std::size_t>(index)].item;
 }
 
 void MapNodeLayers::componentComplete() {
@@ -152,11 +130,6 @@ void MapNodeLayers::give_row(QQuickItem* item, const Row& before, const Row& row
 
 void MapNodeLayers::rows_changed() {
     if (!complete_) return;
-    // Layers made aside for the rows planned before are spares again; the plan below takes
-    // back those whose rows are still wanted.
-    for (std::size_t i = 0; i < ready_.size(); ++i) {
-        if (ready_[i] != nullptr && ready_[i]->parentItem() == nullptr) spare_.push_back({rows_[i], ready_[i]});
-    }
     rows_.clear();
     const int rows = model_ ? model_->rowCount() : 0;
     rows_.reserve(static_cast<std::size_t>(rows));
@@ -164,123 +137,181 @@ void MapNodeLayers::rows_changed() {
     plan();
 }
 
-// Each row gets the layer shown for an equal row, else a spare made for an equal row, else it
-// waits to be built; few waiting rows are built and shown at once.
+// Few changes are made in the set shown; more are built in a hidden set and shown later.
 void MapNodeLayers::plan() {
     const bool was_building = building();
-    ready_.assign(rows_.size(), nullptr);
-    to_build_.clear();
-    const auto shown_by_hash = index_by_hash(shown_);
-    const auto spare_by_hash = index_by_hash(spare_);
-    std::vector<bool> shown_used(shown_.size()), spare_used(spare_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (const auto j = take_equal(shown_by_hash, shown_, shown_used, rows_[i])) {
-            ready_[i] = shown_[*j].item;
-        } else if (const auto k = take_equal(spare_by_hash, spare_, spare_used, rows_[i])) {
-            ready_[i] = spare_[*k].item;
-        } else {
-            to_build_.push_back(i);
+    const int count_before = count();
+    next_slot_ = 0;
+    if ((shown_ != nullptr ? changes_needed(*shown_) : rows_.size()) <= AT_ONCE) {
+        if (shown_ == nullptr) {
+            shown_ = new_set();
+            show_set(*shown_, true);
         }
-    }
-    std::size_t kept = 0;
-    for (std::size_t k = 0; k < spare_.size(); ++k) {
-        if (!spare_used[k]) spare_[kept++] = std::move(spare_[k]);
-    }
-    spare_.resize(kept);
-
-    // Layers entering or leaving the plane cost about as much as rewriting their rows.
-    std::size_t moves = to_build_.size() + static_cast<std::size_t>(std::count(shown_used.begin(), shown_used.end(), false));
-    for (QQuickItem* item : ready_) {
-        if (item != nullptr && item->parentItem() == nullptr) ++moves;
-    }
-    if (moves <= AT_ONCE) {
-        while (!to_build_.empty()) {
-            build_one(to_build_.back());
-            to_build_.pop_back();
-        }
+        building_ = nullptr;
         swap_pending_ = false;
-        swap_in();
+        build(*shown_, -1);
     } else {
+        building_ = set_to_build();
+        built_ = changes_needed(*building_) == 0;
         swap_pending_ = true;
         turn_.start();
     }
+    if (count() != count_before) emit count_changed();
     if (building() != was_building) emit building_changed();
 }
 
-// A spare takes the row (re-evaluating its bindings) where one is left; else a layer is made.
-void MapNodeLayers::build_one(std::size_t row) {
-    if (!spare_.empty()) {
-        const Layer spare = std::move(spare_.back());
-        spare_.pop_back();
-        give_row(spare.item, spare.row, rows_[row]);
-        ready_[row] = spare.item;
-        return;
+std::size_t MapNodeLayers::changes_needed(const Set& set) const {
+    std::size_t changes = set.used > rows_.size() ? set.used - rows_.size() : 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (i >= set.used || !(set.layers[i].row == rows_[i])) ++changes;
     }
-    ready_[row] = make_layer(rows_[row]);
+    return changes;
 }
 
-void MapNodeLayers::build_until(qint64 deadline_ns) {
+MapNodeLayers::Set* MapNodeLayers::set_to_build() {
+    for (const auto& set : sets_) {
+        if (set.get() != shown_ && changes_needed(*set) == 0) return set.get();
+    }
+    if (building_ != nullptr) return building_;
+    if (sets_.size() < SETS_KEPT) return new_set();
+    Set* oldest = nullptr;
+    for (const auto& set : sets_) {
+        if (set.get() != shown_ && (oldest == nullptr || set->shown_at < oldest->shown_at)) oldest = set.get();
+    }
+    return oldest;
+}
+
+// A hidden set: its item lies on the plane, above the route and the entry marker, once shown.
+MapNodeLayers::Set* MapNodeLayers::new_set() {
+    auto set = std::make_unique<Set>();
+    set->holder = new QQuickItem();
+    set->holder->setParent(this);
+    set->holder->setObjectName(QStringLiteral("map_node_set"));
+    set->holder->setZ(1);
+    sets_.push_back(std::move(set));
+    return sets_.back().get();
+}
+
+// A hidden set's layers are then placed on the plane's current view, so that showing the set
+// moves none of them (unless the view changed since).
+bool MapNodeLayers::build(Set& set, qint64 deadline_ns) {
     QElapsedTimer clock;
     clock.start();
-    while (!to_build_.empty() && clock.nsecsElapsed() < deadline_ns) {
-        build_one(to_build_.back());
-        to_build_.pop_back();
+    const std::size_t end = std::max(rows_.size(), set.used);
+    auto* plane = qobject_cast<MarksPlane*>(parentItem());
+    const std::size_t placed_end = &set != shown_ && plane != nullptr ? end + rows_.size() : end;
+    for (; next_slot_ < placed_end; ++next_slot_) {
+        if (deadline_ns >= 0 && clock.nsecsElapsed() >= deadline_ns) return false;
+        if (next_slot_ < rows_.size()) fill_slot(set, next_slot_);
+        else if (next_slot_ < end) show_layer(set, next_slot_, false);
+        else if (auto* layer = qobject_cast<MapNodeLayerBase*>(set.layers[next_slot_ - end].item)) plane->place_aside(layer);
+    }
+    set.used = rows_.size();
+    return true;
+}
+
+// The slot takes its row: a layer is made for it, or the one there is given the roles that
+// differ, and shown if it was hidden.
+void MapNodeLayers::fill_slot(Set& set, std::size_t slot) {
+    if (slot == set.layers.size()) {
+        set.layers.push_back({rows_[slot], make_layer(rows_[slot], set.holder, slot)});
+    } else if (!(set.layers[slot].row == rows_[slot])) {
+        if (set.layers[slot].item != nullptr) give_row(set.layers[slot].item, set.layers[slot].row, rows_[slot]);
+        set.layers[slot].row = rows_[slot];
+    }
+    if (slot >= set.used) {
+        set.used = slot + 1;
+        show_layer(set, slot, true);
+    }
+}
+
+// A layer of the set shown is shown or hidden on the plane too, which places it.
+void MapNodeLayers::show_layer(Set& set, std::size_t slot, bool shown) {
+    auto* layer = qobject_cast<MapNodeLayerBase*>(set.layers[slot].item);
+    if (layer == nullptr) return;
+    auto* plane = qobject_cast<MarksPlane*>(parentItem());
+    if (&set == shown_ && plane != nullptr) {
+        if (shown) plane->add_layer(layer);
+        else plane->remove_layer(layer);
+    }
+    if (!shown) layer->set_shown(false, plane == nullptr || plane->hides_by_transparency());
+    else if (&set != shown_ || plane == nullptr) layer->set_shown(true, false);
+}
+
+// A hidden set lies off the window: the scene graph has no node of it, nothing draws it, no
+// pointer or assistive technology finds it. The plane places and looks after the shown set's
+// layers.
+void MapNodeLayers::show_set(Set& set, bool shown) {
+    set.holder->setParentItem(shown ? parentItem() : nullptr);
+    auto* plane = qobject_cast<MarksPlane*>(parentItem());
+    if (plane == nullptr) return;
+    for (std::size_t slot = 0; slot < set.used; ++slot) {
+        auto* layer = qobject_cast<MapNodeLayerBase*>(set.layers[slot].item);
+        if (layer == nullptr) continue;
+        if (shown) plane->add_layer(layer);
+        else plane->remove_layer(layer);
     }
 }
 
 // The set is swapped in on a turn of its own, after the one that finished building it.
 void MapNodeLayers::next_turn() {
-    if (!to_build_.empty()) {
-        build_until(static_cast<qint64>(TURN_MS) * 1'000'000);
-        turn_.start();
-        return;
-    }
     if (swap_pending_) {
-        swap_pending_ = false;
-        swap_in();
-        emit building_changed();
+        if (!built_) built_ = build(*building_, static_cast<qint64>(TURN_MS) * 1'000'000);
+        else {
+            swap_pending_ = false;
+            swap_in();
+            emit building_changed();
+        }
+        turn_.start();
         return;
     }
     delete_spares(DELETED_PER_TURN);
 }
 
-// Every row has its layer: the new set replaces the old one within this call, so no frame
-// shows a part of it. The layers no row keeps leave the plane and become spares.
+// Every row has its layer: the new set replaces the one shown within this call, so no frame
+// shows a part of it.
 void MapNodeLayers::swap_in() {
-    QQuickItem* plane = parentItem();
-    const std::unordered_set<QQuickItem*> kept(ready_.begin(), ready_.end());
-    for (Layer& layer : shown_) {
-        if (layer.item == nullptr || kept.count(layer.item) != 0) continue;
-        layer.item->setParentItem(nullptr);
-        spare_.push_back(std::move(layer));
-    }
-    std::vector<Layer> next;
-    next.reserve(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        QQuickItem* item = ready_[i];
-        if (item != nullptr) {
-            // Stacked by row above the other marks on the plane (route dots, entry marker).
-            item->setZ(static_cast<qreal>(i + 1));
-            if (item->parentItem() != plane) item->setParentItem(plane);
-        }
-        next.push_back({rows_[i], item});
-    }
-    ready_.clear();
-    const bool count_differs = next.size() != shown_.size();
-    shown_ = std::move(next);
-    if (count_differs) emit count_changed();
-    if (spare_.size() > SPARE_KEPT) turn_.start();
+    const int count_before = count();
+    if (shown_ != nullptr) show_set(*shown_, false);
+    shown_ = building_;
+    building_ = nullptr;
+    show_set(*shown_, true);
+    shown_->shown_at = ++changes_shown_;
+    if (count() != count_before) emit count_changed();
 }
 
+std::size_t MapNodeLayers::spare_layers() const {
+    std::size_t spare = 0;
+    for (const auto& set : sets_) {
+        if (set.get() != shown_) spare += set->layers.size();
+    }
+    return spare;
+}
+
+// The set shown longest ago loses its last layers first; a set left without any goes.
 void MapNodeLayers::delete_spares(std::size_t count) {
-    while (count-- > 0 && spare_.size() > SPARE_KEPT) {
-        spare_.back().item->deleteLater();
-        spare_.pop_back();
+    while (count > 0 && spare_layers() > SPARE_KEPT) {
+        auto oldest = sets_.end();
+        for (auto it = sets_.begin(); it != sets_.end(); ++it) {
+            if (it->get() == shown_ || it->get() == building_) continue;
+            if (oldest == sets_.end() || (*it)->shown_at < (*oldest)->shown_at) oldest = it;
+        }
+        if (oldest == sets_.end()) return;
+        Set& set = **oldest;
+        for (; count > 0 && !set.layers.empty(); --count) {
+            if (set.layers.back().item != nullptr) set.layers.back().item->deleteLater();
+            set.layers.pop_back();
+        }
+        set.used = std::min(set.used, set.layers.size());
+        if (set.layers.empty()) {
+            set.holder->deleteLater();
+            sets_.erase(oldest);
+        }
     }
-    if (spare_.size() > SPARE_KEPT) turn_.start();
+    if (spare_layers() > SPARE_KEPT) turn_.start();
 }
 
-QQuickItem* MapNodeLayers::make_layer(const Row& row) {
+QQuickItem* MapNodeLayers::make_layer(const Row& row, QQuickItem* holder, std::size_t slot) {
     if (!delegate_) return nullptr;
     // Made in the context the delegate was written in, so that its bindings see the map.
     QQmlContext* context = delegate_->creationContext();
@@ -302,27 +333,26 @@ QQuickItem* MapNodeLayers::make_layer(const Row& row) {
     }
     delegate_->setInitialProperties(made, roles);
     QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
-    item->setParent(this);
+    item->setParent(holder);
     delegate_->completeCreate();
+    // Stacked by row: later rows above earlier ones.
+    item->setZ(static_cast<qreal>(slot + 1));
+    item->setParentItem(holder);
     return item;
 }
 
+// The layers go with their sets' items.
 void MapNodeLayers::drop_all() {
-    for (std::size_t i = 0; i < ready_.size(); ++i) {
-        if (ready_[i] != nullptr && ready_[i]->parentItem() == nullptr) spare_.push_back({rows_[i], ready_[i]});
+    if (shown_ != nullptr) show_set(*shown_, false);
+    for (const auto& set : sets_) {
+        set->holder->setParentItem(nullptr);
+        set->holder->deleteLater();
     }
-    for (Layer& layer : shown_) {
-        if (layer.item != nullptr) spare_.push_back(std::move(layer));
-    }
-    for (Layer& layer : spare_) {
-        layer.item->setParentItem(nullptr);
-        layer.item->deleteLater();
-    }
-    spare_.clear();
-    shown_.clear();
-    ready_.clear();
-    to_build_.clear();
+    sets_.clear();
+    shown_ = nullptr;
+    building_ = nullptr;
     swap_pending_ = false;
+    built_ = false;
     rows_.clear();
 }
 

@@ -1,21 +1,22 @@
 #pragma once
 // The world map's node markers: one layer made from the delegate for each row of the node model,
-// in row order (later rows above earlier ones), lying on the item that holds this one (the
-// map's plane of marks), as a Repeater's delegates lie beside it.
+// in row order (later rows above earlier ones), on the item that holds this one (the map's plane
+// of marks), as a Repeater's delegates lie beside it.
 //
-// A re-clustered map of thousands of markers can need a thousand new layers at once; making
-// them in one go would hold the window for a large fraction of a second. So the layers a change
-// needs beyond a few are made over several turns of the event loop, each a few milliseconds,
-// outside the window, while the layers shown so far stay on screen; once every layer of the new
-// rows exists, the new set takes the old one's place in one step, before any frame can show a
-// part of it. A layer whose row is still among the new rows stays as it is; the layers a change
-// leaves over are kept aside and given the rows of a later change, which costs much less than
-// making a layer.
+// The layers come in sets, each in an item of its own: the set shown, lying on the plane, and a
+// few hidden ones, off the window, that keep the layers of recent changes. A re-clustered map of thousands of markers needs thousands of layers at once; making
+// them, or moving them onto the plane, in one go would hold the window for a large fraction of
+// a second, and the frame after would make and drop the scene graph's nodes of every one. So
+// a large change is built in a hidden set, over several turns of the event loop of a few
+// milliseconds each, while the set shown stays on screen: a set that already holds the new rows
+// serves as it is; otherwise the one shown longest ago (or a new one) is given the rows, slot by
+// slot, each slot the roles that differ, and layers are made for the slots it lacks. Once every
+// row has its layer, the two sets trade places in one step, before any frame can show a part
+// of the new one.
 //
-// Changes small enough to cost no more than a frame's share are made at once, so the layers
-// follow the model within the call that changed it, as a Repeater's do. A larger one, even one
-// that only needs spare layers that already hold its rows, is shown on a turn of its own: a
-// thousand layers entering and leaving the plane are a turn's work by themselves.
+// Changes small enough to cost no more than a frame's share are made in the set shown at once,
+// so the layers follow the model within the call that changed it, as a Repeater's do. A larger
+// one, even one that a hidden set already holds, is shown on a turn of its own.
 
 #include <QAbstractItemModel>
 #include <QPointer>
@@ -26,6 +27,8 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace ostrel {
@@ -43,12 +46,14 @@ class MapNodeLayers : public QQuickItem {
     Q_PROPERTY(bool building READ building NOTIFY building_changed)
 
 public:
-    // Layers made, given new rows, shown or taken away in one go, at most: a larger change is
-    // built over several turns and shown on a turn of its own.
+    // Layers made, given new rows or taken away in one go, at most: a larger change is built
+    // over several turns and shown on a turn of its own.
     static constexpr std::size_t AT_ONCE = 32;
     // The time one turn of making layers may take.
     static constexpr int TURN_MS = 8;
-    // Left-over layers kept for later changes; the rest are deleted, a few per turn.
+    // Sets of layers at most, the one shown included.
+    static constexpr std::size_t SETS_KEPT = 3;
+    // Layers kept in the hidden sets; the rest are deleted, a few per turn.
     static constexpr std::size_t SPARE_KEPT = 4096;
     static constexpr std::size_t DELETED_PER_TURN = 200;
 
@@ -59,7 +64,7 @@ public:
     void set_model(QAbstractItemModel* model);
     QQmlComponent* delegate() const { return delegate_; }
     void set_delegate(QQmlComponent* delegate);
-    int count() const { return static_cast<int>(shown_.size()); }
+    int count() const { return shown_ != nullptr ? static_cast<int>(shown_->used) : 0; }
     bool building() const { return swap_pending_; }
 
     // The layer shown for row `index`, or null.
@@ -85,21 +90,42 @@ private:
         Row row;
         QQuickItem* item = nullptr;
     };
+    // Layers lying in one item on the plane: slot i shows row i while i < used; the slots past
+    // that are hidden, kept for a later change.
+    struct Set {
+        QQuickItem* holder = nullptr;
+        std::vector<Layer> layers;
+        std::size_t used = 0;
+        std::uint64_t shown_at = 0;  // when it was last shown, counted in changes shown
+    };
 
     void read_roles();
     Row read_row(int row) const;
     // Which roles, in the order of the role ids, a layer made from the delegate takes.
     const std::vector<bool>& roles_taken_by(const QObject* layer);
     void give_row(QQuickItem* item, const Row& before, const Row& row);
-    // Takes the model's rows as the rows to show and plans the layers for them.
+    // Takes the model's rows as the rows to show and plans how to show them.
     void rows_changed();
     void plan();
-    void build_one(std::size_t row);
-    void build_until(qint64 deadline_ns);
+    // The slots of `set` that must change to show rows_.
+    std::size_t changes_needed(const Set& set) const;
+    // The hidden set the rows are built in: one that holds them, a new one, or the one shown
+    // longest ago.
+    Set* set_to_build();
+    Set* new_set();
+    // Brings `set` to rows_ slot by slot, from `next_slot_`, until done or `deadline_ns` passed
+    // (none: to the end); true once done.
+    bool build(Set& set, qint64 deadline_ns);
+    void fill_slot(Set& set, std::size_t slot);
+    void show_layer(Set& set, std::size_t slot, bool shown);
     void next_turn();
     void swap_in();
+    void show_set(Set& set, bool shown);
+    // Hidden sets beyond what is kept lose their last layers, `count` at most.
     void delete_spares(std::size_t count);
-    QQuickItem* make_layer(const Row& row);
+    std::size_t spare_layers() const;
+    bool too_many_spares() const { return spare_layers() > SPARE_KEPT; }
+    QQuickItem* make_layer(const Row& row, QQuickItem* holder, std::size_t slot);
     void drop_all();
 
     QPointer<QAbstractItemModel> model_;
@@ -108,13 +134,15 @@ private:
     std::vector<QByteArray> role_names_;
     std::vector<bool> roles_taken_;
 
-    std::vector<Row> rows_;              // the rows to show
-    std::vector<Layer> shown_;           // the layers on the plane, in row order
-    std::vector<QQuickItem*> ready_;     // per row to show: its layer, shown or made aside, or null
-    std::vector<std::size_t> to_build_;  // the rows still without a layer
-    std::vector<Layer> spare_;           // layers made aside and not (or no longer) needed
+    std::vector<Row> rows_;                   // the rows to show
+    std::vector<std::unique_ptr<Set>> sets_;  // every set, the shown one included
+    Set* shown_ = nullptr;                    // the set on screen, null before the first rows
+    Set* building_ = nullptr;                 // the hidden set being brought to rows_
+    std::size_t next_slot_ = 0;               // the first slot of building_ not yet checked
+    std::uint64_t changes_shown_ = 0;
     QTimer turn_;
     bool swap_pending_ = false;  // the layers for the rows are being made, or made and not shown
+    bool built_ = false;         // building_ holds the rows
     bool complete_ = false;
 };
 

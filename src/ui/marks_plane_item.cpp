@@ -1,5 +1,7 @@
 #include "ui/marks_plane_item.h"
 
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 #include <algorithm>
 
@@ -10,8 +12,6 @@ namespace {
 
 // The clip reported to the scene graph: far beyond any canvas, so it cuts nothing off.
 constexpr double UNBOUNDED = 1e7;
-// Where hidden node layers wait: beyond any canvas, inside the reported clip.
-constexpr double PARKED = 1e6;
 
 }  // namespace
 
@@ -63,7 +63,12 @@ void MarksPlane::show_or_hide(MapNodeLayerBase* layer) {
     const QPointF place = place_of(layer->world_x_, layer->world_y_);
     const bool shown = in_shown_area(place);
     if (shown) layer->setPosition(place);
-    layer->set_shown(shown);
+    layer->set_shown(shown, hides_by_transparency());
+}
+
+bool MarksPlane::hides_by_transparency() const {
+    const QQuickWindow* shown_on = window();
+    return shown_on == nullptr || shown_on->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
 }
 
 // The view's values (scale, the plane's position, the area) change one after another; the
@@ -92,6 +97,8 @@ void MarksPlane::set_shown_area(const QRectF& value) {
 }
 
 void MarksPlane::add_layer(MapNodeLayerBase* layer) {
+    layer->leave_plane();
+    layer->plane_ = this;
     layer->plane_slot_ = layers_.size();
     layers_.push_back(layer);
     show_or_hide(layer);
@@ -99,10 +106,12 @@ void MarksPlane::add_layer(MapNodeLayerBase* layer) {
 
 // The last layer takes the leaving one's slot.
 void MarksPlane::remove_layer(MapNodeLayerBase* layer) {
+    if (layer->plane_ != this) return;
     MapNodeLayerBase* last = layers_.back();
     layers_[layer->plane_slot_] = last;
     last->plane_slot_ = layer->plane_slot_;
     layers_.pop_back();
+    layer->plane_ = nullptr;
 }
 
 void MarksPlane::set_touch_size(double value) {
@@ -151,7 +160,6 @@ MapNodeLayerBase::~MapNodeLayerBase() { leave_plane(); }
 
 void MapNodeLayerBase::leave_plane() {
     if (plane_ != nullptr) plane_->remove_layer(this);
-    plane_ = nullptr;
 }
 
 void MapNodeLayerBase::set_world_x(double value) {
@@ -170,9 +178,8 @@ void MapNodeLayerBase::world_position_set() {
 void MapNodeLayerBase::itemChange(ItemChange change, const ItemChangeData& value) {
     if (change == ItemParentHasChanged) {
         leave_plane();
-        plane_ = qobject_cast<MarksPlane*>(value.item);
-        if (plane_ != nullptr) plane_->add_layer(this);
-        else set_shown(true);
+        if (auto* plane = qobject_cast<MarksPlane*>(value.item)) plane->add_layer(this);
+        else set_shown(true, false);
     }
     QQuickItem::itemChange(change, value);
 }
@@ -181,14 +188,13 @@ void MapNodeLayerBase::place() {
     if (plane_ != nullptr && shown_) setPosition(plane_->place_of(world_x_, world_y_));
 }
 
-// Hidden by being transparent and parked far off the canvas rather than by `visible`: hiding
-// one of a thousand siblings that way makes the scene graph rebuild the plane's whole list of
-// children, while a transparent item's drawing merely leaves the renderer. Parked, it is
-// under no pointer.
-void MapNodeLayerBase::set_shown(bool shown) {
+// Hidden by being parked far off the canvas (and transparent) rather than by `visible`: hiding
+// one of a thousand siblings that way makes the scene graph rebuild their parent's whole list of
+// children, while a parked item merely lies outside the frame. Parked, it is under no pointer.
+void MapNodeLayerBase::set_shown(bool shown, bool transparent) {
     if (!assign(shown_, shown)) return;
-    setOpacity(shown ? 1.0 : 0.0);
-    if (!shown) setPosition(QPointF(-PARKED, -PARKED));
+    setOpacity(shown || !transparent ? 1.0 : 0.0);
+    if (!shown) setPosition(QPointF(-MarksPlane::PARKED, -MarksPlane::PARKED));
 }
 
 }  // namespace ostrel

@@ -15,8 +15,9 @@
 // thousand markers in one loop here rather than through two thousand script bindings.
 //
 // Markers whose place lies outside the plane's shown area (the canvas and a margin) are hidden,
-// transparent and parked far off the canvas: zoomed in, most of a thousand markers are beyond
-// the canvas, and a hidden one costs a zoom nothing, neither here nor on the render thread.
+// parked far off the canvas (and transparent, with the GL renderer): zoomed in, most of a
+// thousand markers are beyond the canvas, and a hidden one costs a zoom nothing, neither here
+// nor on the render thread.
 // Which markers are shown is decided once before each frame, after the view's values have all
 // changed; a shown marker is always at its place, a hidden one is placed again when shown.
 
@@ -49,6 +50,9 @@ class MarksPlane : public QQuickItem {
     Q_PROPERTY(QRectF shown_area READ shown_area WRITE set_shown_area NOTIFY placement_changed)
 
 public:
+    // Where hidden marks wait: beyond any canvas, inside the clip the plane reports.
+    static constexpr double PARKED = 1e6;
+
     explicit MarksPlane(QQuickItem* parent = nullptr);
     ~MarksPlane() override;
 
@@ -66,9 +70,18 @@ public:
     bool contains(const QPointF& point) const override;
     QRectF clipRect() const override;
 
-    // The node layers lying on the plane, placed again whenever its scale changes.
+    // The node layers shown on the plane, placed again whenever its scale changes: those lying
+    // on it, and those of a set of layers that lies on it (MapNodeLayers) while that set is shown.
+    // A layer added is placed, or hidden by its place, at once.
     void add_layer(MapNodeLayerBase* layer);
     void remove_layer(MapNodeLayerBase* layer);
+    // Places, or hides by its place, a layer that is not shown yet, as adding it would: added
+    // later on the same view, it is then already where it belongs.
+    void place_aside(MapNodeLayerBase* layer) { show_or_hide(layer); }
+    // Whether hidden marks are made transparent as well as parked: the GL renderer passes a
+    // transparent subtree by, while the software renderer gives it a node more and visits it all
+    // the same; a parked mark lies outside every frame either draws.
+    bool hides_by_transparency() const;
 
 signals:
     void nodes_changed();
@@ -122,6 +135,9 @@ public:
     double world_y() const { return world_y_; }
     void set_world_y(double value);
 
+    // Hidden: parked far off the canvas, under no pointer, and transparent if so asked.
+    void set_shown(bool shown, bool transparent);
+
 signals:
     void world_position_changed();
 
@@ -133,7 +149,6 @@ private:
     // Moves to the world position on the plane's current scale (stays where it is while not
     // on a plane or hidden by it).
     void place();
-    void set_shown(bool shown);
     void leave_plane();
     void world_position_set();
 

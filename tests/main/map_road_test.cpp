@@ -48,6 +48,9 @@ constexpr double ZOOM_BAR_REACH_X = 44 + 10 + 14;
 constexpr double ZOOM_BAR_REACH_Y = 10 + 134 + 14;
 // How far a marker's drawing reaches from its place: half the current exit's 32 px ring.
 constexpr double MARK_REACH = 16;
+// Hidden markers are parked beyond this, far off the canvas (and transparent too, where that
+// spares the renderer work).
+constexpr double PARKED_BEYOND = 100'000;
 
 class MapRoad : public ::testing::Test {
 protected:
@@ -107,7 +110,9 @@ protected:
     std::vector<Node> nodes() {
         std::vector<Node> out;
         for (const auto& b : window.all("map_node_layer", "exit_id title subtitle opacity")) {
-            if (b.values.size() == 4) out.push_back({b.values[0], b.x, b.y, b.values[1], b.values[2], b.values[3] == "1"});
+            if (b.values.size() != 4) continue;
+            const bool shown = b.values[3] == "1" && b.x > -PARKED_BEYOND && b.y > -PARKED_BEYOND;
+            out.push_back({b.values[0], b.x, b.y, b.values[1], b.values[2], shown});
         }
         return out;
     }

@@ -318,7 +318,8 @@ TestCase {
         CallLog.set_map_nodes(nodes().concat([
             { exit_id: "40", kind: 1, count: 1, x: world_x(-15.5), y: 0.5, title: "A", subtitle: "a" },
             { exit_id: "41", kind: 1, count: 1, x: world_x(-16.5), y: 0.5, title: "B", subtitle: "b" }]))
-        const shown = () => [0, 1, 2, 3, 4].map(i => node_layer(i).opacity === 1)
+        // Hidden: parked far off the canvas (and transparent, where the renderer gains by it).
+        const shown = () => [0, 1, 2, 3, 4].map(i => node_layer(i).opacity === 1 && on_canvas(node_layer(i))[0] > -100000)
         const after_a_frame = (expected) => {
             tryVerify(() => String(shown()) === String(expected), 1000)
             compare(shown(), expected)
@@ -469,6 +470,43 @@ TestCase {
         compare(caption.text, "Entry · Stockholm · Sweden")
         compare(part("map_second_line").text, "")
         colour(part("caption_dot").item.color, "#ff8a909a", "idle dot")
+    }
+
+    // Markers along the map's top edge, far from its middle; ids from `first`.
+    function edge_nodes(first, n) {
+        let nodes = []
+        for (let i = 0; i < n; ++i) {
+            nodes.push({ exit_id: String(first + i), kind: 1, count: 1, x: 0.05 + 0.9 * i / n, y: 0.0,
+                         title: "T" + (first + i), subtitle: "s" })
+        }
+        return nodes
+    }
+
+    // A re-clustering too large to show at once, with the pointer resting on a marker: while the
+    // marker stays, the caption keeps naming it and the marker stays enlarged; once it is gone
+    // (merged into a cluster elsewhere), the caption names the entry again.
+    function test_hover_survives_a_large_reclustering() {
+        MainWindow.entry_on_map = true
+        MainWindow.entry_location = "Stockholm · Sweden"
+        const hovered = { exit_id: "11", kind: 1, count: 1, x: 0.5, y: 0.5, title: "FRANCE · Paris", subtitle: "paris-01" }
+        CallLog.set_map_nodes([hovered].concat(edge_nodes(1000, 100)))
+        show_map()
+        tryVerify(() => !layers().building && layers().count === 101, 5000)
+        mouseMove(part("map_canvas"), 450, 200)
+        tryCompare(map(), "hovered_exit_id", "11")
+
+        CallLog.set_map_nodes([hovered].concat(edge_nodes(2000, 100)))
+        verify(layers().building, "a change this large is built aside")
+        tryVerify(() => !layers().building, 5000)
+        wait(100)
+        compare(map().hovered_exit_id, "11")
+        compare(part("map_caption").text, "FRANCE · Paris")
+        compare(node_layer(0).marker_size, 20, "the marker under the pointer stays enlarged")
+
+        CallLog.set_map_nodes(edge_nodes(3000, 100))
+        tryVerify(() => !layers().building, 5000)
+        tryCompare(map(), "hovered_exit_id", "")
+        compare(part("map_caption").text, "Entry · Stockholm · Sweden")
     }
 
     function test_off_map_count() {

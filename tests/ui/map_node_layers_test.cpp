@@ -4,9 +4,12 @@
 #include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <vector>
@@ -25,6 +28,7 @@ import QtQuick
 import Ostrel.Ui
 MarksPlane {
     px_per_world: Qt.size(1000, 1000)
+    touch_size: 20
     MapNodeLayers {
         objectName: "layers"
         delegate: MapNodeLayerBase {
@@ -50,7 +54,9 @@ std::vector<MapNodeItem> nodes(int first_id, int count) {
     return rows;
 }
 
-class MapNodeLayersTest : public ::testing::Test {
+// Run on a plane in a window of the software renderer (a hidden layer is only parked) and on a
+// plane in no window (it is made transparent too, as with the GL renderer).
+class MapNodeLayersTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         // The facade links in the module's type registration; no singleton is needed here.
@@ -60,6 +66,11 @@ protected:
         component.setData(PLANE, QUrl());
         plane.reset(qobject_cast<QQuickItem*>(component.create()));
         ASSERT_TRUE(plane) << component.errorString().toStdString();
+        if (GetParam()) {
+            window = std::make_unique<QQuickWindow>();
+            ASSERT_EQ(window->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+            plane->setParentItem(window->contentItem());
+        }
         layers = plane->findChild<MapNodeLayers*>(QStringLiteral("layers"));
         ASSERT_NE(layers, nullptr);
         layers->set_model(&model);
@@ -80,13 +91,23 @@ protected:
         return ids;
     }
 
-    // The node layers lying on the plane, in any order.
+    // The node layers shown on the plane, in any order: those lying, opaque and not parked, in
+    // an opaque item at the plane's origin.
     std::set<QQuickItem*> on_plane() const {
+        const auto shown = [](const QQuickItem* item) { return item->opacity() > 0 && item->x() > -MarksPlane::PARKED / 2; };
         std::set<QQuickItem*> items;
-        for (QQuickItem* child : plane->childItems()) {
-            if (qobject_cast<MapNodeLayerBase*>(child) != nullptr) items.insert(child);
+        for (QQuickItem* set : plane->childItems()) {
+            if (!shown(set)) continue;
+            for (QQuickItem* child : set->childItems()) {
+                if (qobject_cast<MapNodeLayerBase*>(child) != nullptr && shown(child)) items.insert(child);
+            }
         }
         return items;
+    }
+
+    // Whether the plane takes the pointer at a node's place.
+    bool touchable(const MapNodeItem& n) const {
+        return plane->contains(QPointF(n.x * 1000.0, n.y * 1000.0));
     }
 
     void finish_building() {
@@ -97,6 +118,7 @@ protected:
     }
 
     QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
     std::unique_ptr<QQuickItem> plane;
     MapNodeLayers* layers = nullptr;
     MapNodesModel model;
@@ -104,7 +126,7 @@ protected:
 
 // A few changed rows take effect within the change, as a Repeater's delegates would: one layer
 // per row, in row order, stacked so that later rows lie above earlier ones.
-TEST_F(MapNodeLayersTest, FewChangesAreShownAtOnce) {
+TEST_P(MapNodeLayersTest, FewChangesAreShownAtOnce) {
     const auto rows = nodes(1, 4);
     model.set_rows(rows);
     EXPECT_FALSE(layers->building());
@@ -119,9 +141,9 @@ TEST_F(MapNodeLayersTest, FewChangesAreShownAtOnce) {
 }
 
 // A change that needs many layers is built aside while the old layers stay as they were, every
-// one of them on the plane and nothing else; then the new set replaces them in one step. Layers
-// whose rows stay are kept as they are, and the ones left over serve a later change.
-TEST_F(MapNodeLayersTest, ManyChangesAreShownWholeOnceBuilt) {
+// one of them on the plane and nothing else, and only they under the pointer; then the new set
+// replaces them in one step. A set shown before serves again as it is.
+TEST_P(MapNodeLayersTest, ManyChangesAreShownWholeOnceBuilt) {
     const auto first = nodes(1, 300);
     model.set_rows(first);
     EXPECT_TRUE(layers->building());
@@ -131,12 +153,13 @@ TEST_F(MapNodeLayersTest, ManyChangesAreShownWholeOnceBuilt) {
     EXPECT_EQ(shown_ids(), ids_of(first));
     EXPECT_EQ(on_plane().size(), 300u);
 
-    // The first 100 rows stay; 400 new ones follow them.
+    // The first 100 rows stay; 400 new ones follow them, on a line of their own.
     auto second = std::vector<MapNodeItem>(first.begin(), first.begin() + 100);
-    for (const MapNodeItem& n : nodes(1000, 400)) second.push_back(n);
+    for (MapNodeItem n : nodes(1000, 400)) {
+        n.y = 0.25f;
+        second.push_back(n);
+    }
     const std::set<QQuickItem*> before = on_plane();
-    std::vector<QQuickItem*> kept;
-    for (int i = 0; i < 100; ++i) kept.push_back(layers->itemAt(i));
     model.set_rows(second);
     ASSERT_TRUE(layers->building());
     for (int turn = 0; layers->building() && turn < 10'000; ++turn) {
@@ -144,18 +167,32 @@ TEST_F(MapNodeLayersTest, ManyChangesAreShownWholeOnceBuilt) {
         if (!layers->building()) break;
         ASSERT_EQ(shown_ids(), ids_of(first)) << "turn " << turn;
         ASSERT_EQ(on_plane(), before) << "turn " << turn;
+        ASSERT_TRUE(touchable(first[150])) << "turn " << turn;
+        ASSERT_FALSE(touchable(second[150])) << "turn " << turn;
     }
     finish_building();
     EXPECT_EQ(shown_ids(), ids_of(second));
     EXPECT_EQ(on_plane().size(), 500u);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(layers->itemAt(i), kept[static_cast<std::size_t>(i)]) << i;
+    const auto sets = plane->childItems();
+    EXPECT_EQ(std::ranges::count_if(sets, [](QQuickItem* set) { return !set->childItems().isEmpty(); }), 1)
+        << "only the set shown lies on the plane";
+    EXPECT_TRUE(touchable(second[150]));
+    EXPECT_FALSE(touchable(first[150]));
     for (int i = 1; i < layers->count(); ++i) ASSERT_GT(layers->itemAt(i)->z(), layers->itemAt(i - 1)->z()) << i;
-    EXPECT_EQ(layers->itemAt(150)->position(), QPointF(125, 500));
+    EXPECT_EQ(layers->itemAt(150)->position(), QPointF(125, 250));
+
+    const std::set<QQuickItem*> second_layers = on_plane();
+    model.set_rows(first);
+    EXPECT_TRUE(layers->building()) << "shown on a turn of its own";
+    EXPECT_EQ(on_plane(), second_layers);
+    finish_building();
+    EXPECT_EQ(on_plane(), before);
+    EXPECT_EQ(shown_ids(), ids_of(first));
 }
 
 // A change while a set is being built replaces the set aimed at: the layers end at the latest
 // rows, whatever had been built for the rows before.
-TEST_F(MapNodeLayersTest, AChangeWhileBuildingAimsAtTheLatestRows) {
+TEST_P(MapNodeLayersTest, AChangeWhileBuildingAimsAtTheLatestRows) {
     model.set_rows(nodes(1, 200));
     ASSERT_TRUE(layers->building());
     QCoreApplication::processEvents();
@@ -173,15 +210,19 @@ TEST_F(MapNodeLayersTest, AChangeWhileBuildingAimsAtTheLatestRows) {
     EXPECT_EQ(on_plane().size(), 3u);
 }
 
-// Layers left over by a change take the rows of a later one: each is given the roles that
-// differ from its last row's, and ends with the new row's values all the same.
-TEST_F(MapNodeLayersTest, LeftOverLayersTakeTheRowsOfALaterChange) {
+// Once as many sets as are kept exist, the one shown longest ago takes the rows of a later
+// change: each of its layers is given the roles that differ from its last row's, and ends with
+// the new row's values all the same.
+TEST_P(MapNodeLayersTest, LeftOverLayersTakeTheRowsOfALaterChange) {
     model.set_rows(nodes(1, 200));
     finish_building();
     const std::set<QQuickItem*> first = on_plane();
-    model.set_rows(nodes(1000, 200));
-    finish_building();
-    auto latest = nodes(2000, 200);
+    for (std::size_t set = 1; set < MapNodeLayers::SETS_KEPT; ++set) {
+        model.set_rows(nodes(1000 * static_cast<int>(set), 200));
+        finish_building();
+        EXPECT_TRUE(std::ranges::none_of(on_plane(), [&](QQuickItem* layer) { return first.count(layer) != 0; }));
+    }
+    auto latest = nodes(20000, 200);
     latest[7].x = 0.875f;
     model.set_rows(latest);
     finish_building();
@@ -190,6 +231,9 @@ TEST_F(MapNodeLayersTest, LeftOverLayersTakeTheRowsOfALaterChange) {
     EXPECT_EQ(layers->itemAt(7)->position(), QPointF(875, 500));
     EXPECT_EQ(layers->itemAt(100)->position(), QPointF(500, 500));
 }
+
+INSTANTIATE_TEST_SUITE_P(Planes, MapNodeLayersTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "InAWindow" : "InNoWindow"; });
 
 }  // namespace
 }  // namespace ostrel
