@@ -31,7 +31,9 @@ TEST(WindowTextures, DrawingsOutliveTheWindowBeingHiddenAndShownAgain) {
         EXPECT_EQ(frame.pixelColor(20, 20), QColor(Qt::red)) << "showing " << shown;
         EXPECT_EQ(frame.pixelColor(2, 2), QColor(Qt::black)) << "showing " << shown;
         window.hide();
-        QCoreApplication::processEvents();
+        // Lets the render thread rest after the hide: in Qt 6.4 it can wait for good when the
+        // window goes while it is still busy with the hide.
+        QTest::qWait(50);
     }
 }
 
