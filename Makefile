@@ -59,13 +59,19 @@ SANITIZED_TARGETS = tunnel_unit_test tunnel_pipeline_test tunnel_e2e_test tunnel
   wireguard_engine_test interop_pump map_render_test map_render_queue_test handlers_test status_poll_test crash_stack_test
 SANITIZED_TESTS = ^(tunnel_unit_test|tunnel_pipeline_test|tunnel_e2e_test|platform_io_test|wireguard_engine_test|wireguard_interop_test|map_render_test|map_render_queue_test|handlers_test|status_poll_test|crash_stack_test)$$
 SANITIZERS = tsan:thread asan:address,undefined
+# Tests of our code on the scene graph's render thread, under the address and undefined-behaviour
+# sanitizers only: Qt is not built with the thread sanitizer, which then cannot see the order
+# that Qt's locks and the render thread's end give, and reports the window's end as races.
+RENDER_THREAD_TESTS = window_textures_test
 
 sanitize: deps
 	@set -e; for pair in $(SANITIZERS); do \
 	  tree=$(BUILD)-$${pair%%:*}; \
+	  case $$pair in asan:*) render_thread="$(RENDER_THREAD_TESTS)" ;; *) render_thread="" ;; esac; \
 	  cmake -S . -B $$tree -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_SANITIZE=$${pair#*:} -DOSTREL_BUILD_BENCH=OFF >/dev/null; \
-	  cmake --build $$tree -j $(JOBS) --target $(SANITIZED_TARGETS); \
+	  cmake --build $$tree -j $(JOBS) --target $(SANITIZED_TARGETS) $$render_thread; \
 	  (cd $$tree && ctest --output-on-failure -j $(JOBS) -R '$(SANITIZED_TESTS)'); \
+	  for test in $$render_thread; do (cd $$tree && ctest --output-on-failure -R "^$$test$$"); done; \
 	done
 
 run: build

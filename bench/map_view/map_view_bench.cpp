@@ -31,6 +31,8 @@
 #include "catalogue/exit_catalogue.h"
 #include "main/commands.h"
 #include "main/handlers.h"
+#include "main/renderer.h"
+#include "platform/environment.h"
 #include "support/generated_exits.h"
 #include "ui/main_window.h"
 #include "ui/map_image_item.h"
@@ -333,6 +335,8 @@ void print(const char* what, Figures& f) {
 
 int main(int argc, char** argv) {
     using namespace ostrel;
+    // The renderer QT_QUICK_BACKEND names, with the render loop the program takes for it.
+    select_renderer(gpu_renderer_chosen(env_text("QT_QUICK_BACKEND")));
     QApplication app(argc, argv);
     const int exits = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10'000;
     int width = 1600, height = 900;

@@ -128,7 +128,13 @@ int run_app(int argc, char** argv, const AppOptions& options) {
     const bool gpu = gpu_renderer_chosen(env_text("OSTREL_RENDERER"));
     select_renderer(gpu);
 
-    QApplication app(argc, argv);
+    // Never destroyed: the process ends with std::_Exit after the shutdown steps. Destroying it
+    // would take the window's scene graph down first, and with the CPU renderer's threaded loop
+    // that can leave the render thread waiting for good, and the program with it, when the
+    // window was hidden just before (Qt 6.4).
+    static int app_argc = 0;  // the application keeps a reference to it
+    app_argc = argc;
+    QApplication& app = *new QApplication(app_argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromLatin1(APP_TITLE));
     open_ui_gate();

@@ -2,6 +2,7 @@
 
 #include <QQuickWindow>
 #include <QSGImageNode>
+#include <QSGRendererInterface>
 #include <QSGTexture>
 
 #include <cmath>
@@ -16,8 +17,13 @@ constexpr char NAME[] = "ostrel_window_textures";
 
 WindowTextures::WindowTextures(QQuickWindow* window) : QObject(window) {
     setObjectName(QString::fromLatin1(NAME));
-    // The textures go with the scene graph whose nodes use them.
-    connect(window, &QQuickWindow::sceneGraphInvalidated, this, &WindowTextures::release, Qt::DirectConnection);
+    // The textures go with the scene graph whose nodes use them. The software scene graph's are
+    // images bound to no graphics context: they stay until the window goes, as its threaded loop
+    // drops the scene graph when the window is hidden while the items keep their nodes, which
+    // show these textures again once the window is back.
+    if (window->rendererInterface()->graphicsApi() != QSGRendererInterface::Software) {
+        connect(window, &QQuickWindow::sceneGraphInvalidated, this, &WindowTextures::release, Qt::DirectConnection);
+    }
 }
 
 WindowTextures::~WindowTextures() { release(); }

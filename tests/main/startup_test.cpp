@@ -37,6 +37,36 @@ TEST(Renderer, OnlyCpuOrSoftwareExactlyChooseTheCpuRenderer) {
     for (const auto& [setting, gpu] : cases) EXPECT_EQ(gpu_renderer_chosen(setting), gpu) << setting.value_or("<none>");
 }
 
+// The CPU renderer draws on a render thread unless the environment already names a loop; the
+// OpenGL renderer's loop is left to the toolkit.
+TEST(Renderer, TheCpuRendererTakesTheThreadedLoopUnlessOneIsNamed) {
+    using Text = std::optional<std::string>;
+    const char* variable = "QSG_RENDER_LOOP";
+    const auto read = [variable]() -> Text {
+        const char* value = std::getenv(variable);
+        return value ? Text(value) : std::nullopt;
+    };
+    const auto write = [variable](const Text& value) {
+        value ? setenv(variable, value->c_str(), 1) : unsetenv(variable);
+    };
+    struct Case {
+        bool gpu;
+        Text named, loop;
+    };
+    const Case cases[] = {
+        {false, std::nullopt, "threaded"}, {true, std::nullopt, std::nullopt},
+        {false, "basic", "basic"},         {false, "", ""},
+        {true, "basic", "basic"},
+    };
+    const Text kept = read();
+    for (const auto& [gpu, named, loop] : cases) {
+        write(named);
+        select_renderer(gpu);
+        EXPECT_EQ(read(), loop) << (gpu ? "OpenGL" : "CPU") << ", named " << named.value_or("<none>");
+    }
+    write(kept);
+}
+
 TEST(CommandLine, QuitAnywhereAmongTheArguments) {
     EXPECT_TRUE(quit_requested({"ostrel-desktop", "--quit"}));
     EXPECT_TRUE(quit_requested({"ostrel-desktop", "x", "--quit", "y"}));
