@@ -9,9 +9,13 @@
 //
 // Run it on a display (scripts/bench-map-view runs it under Xvfb). Arguments: the number of
 // exits (default 10000), the window size as WIDTHxHEIGHT (default 1600x900) and, optionally,
-// "recluster" to time only the re-clustering, over 40 zoom changes of each kind.
+// "recluster" to time only the re-clustering, over 40 zoom changes of each kind. With
+// OSTREL_BENCH_GC set, it also prints the longest collection of the QML engine's garbage
+// collector within each re-clustering (the collector's statistics make each collection itself
+// a little slower).
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
@@ -296,6 +300,51 @@ private:
     std::vector<Frame> frames_;
 };
 
+// The QML engine's garbage collections, from the statistics it logs for each: when each ended
+// and how long its marking and sweeping took.
+class CollectionLog {
+public:
+    struct Collection {
+        double end, ms;
+    };
+    // Before the QML engine exists: it reads whether to log once, when it is made.
+    static void enable() {
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.qml.gc.allocatorStats=true"));
+        qInstallMessageHandler(&CollectionLog::take);
+    }
+    // Collections are timed on `clock` from here on.
+    static void start(const QElapsedTimer& clock) { clock_ = &clock; }
+    static bool started() { return clock_ != nullptr; }
+    // The longest collection that ended within [from, to], or 0.
+    static double longest_within(double from, double to) {
+        double longest = 0;
+        for (const Collection& c : collections_) {
+            if (c.end >= from && c.end <= to) longest = std::max(longest, c.ms);
+        }
+        return longest;
+    }
+
+private:
+    // "Marked object in N us." and "Sweeped object in N us." in the collector's own words.
+    static void take(QtMsgType, const QMessageLogContext& context, const QString& text) {
+        if (context.category == nullptr || std::strcmp(context.category, "qt.qml.gc.allocatorStats") != 0) {
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+            return;
+        }
+        const QString line = text.simplified();
+        for (const QString& step : {QStringLiteral("Marked object in "), QStringLiteral("Sweeped object in ")}) {
+            if (!line.startsWith(step)) continue;
+            const double ms = line.mid(step.size()).section(QLatin1Char(' '), 0, 0).toDouble() / 1000.0;
+            if (step.startsWith(QLatin1Char('M'))) pending_ms_ = ms;
+            else if (clock_ != nullptr) collections_.push_back({static_cast<double>(clock_->nsecsElapsed()) / 1e6, pending_ms_ + ms});
+        }
+    }
+
+    static inline const QElapsedTimer* clock_ = nullptr;
+    static inline double pending_ms_ = 0;
+    static inline std::vector<Collection> collections_;
+};
+
 // Runs `then` once the map's node layers show the model's rows (at once, or once the layers a
 // change needs have been built aside and put in place) and a frame begun after that has been
 // shown: with the time the new set took its place and that frame.
@@ -337,6 +386,8 @@ int main(int argc, char** argv) {
     using namespace ostrel;
     // The renderer QT_QUICK_BACKEND names, with the render loop the program takes for it.
     select_renderer(gpu_renderer_chosen(env_text("QT_QUICK_BACKEND")));
+    const bool gc_log = !qEnvironmentVariableIsEmpty("OSTREL_BENCH_GC");
+    if (gc_log) CollectionLog::enable();
     QApplication app(argc, argv);
     const int exits = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10'000;
     int width = 1600, height = 900;
@@ -414,10 +465,11 @@ int main(int argc, char** argv) {
     struct Kind {
         explicit Kind(const char* n) : name(n) {}
         const char* name;
-        Figures ui, stall, shown, swap_turn, first_frame_ui, first_sync, first_render;
+        Figures ui, stall, shown, swap_turn, first_frame_ui, first_sync, first_render, collection;
         void print_all() {
             print(name, ui);
             print("  longest UI stall until shown", stall);
+            if (CollectionLog::started()) print("  longest garbage collection in it", collection);
             print("  new markers shown after", shown);
             print("  turn that puts them in place", swap_turn);
             print("  first frame after it, UI waits", first_frame_ui);
@@ -439,6 +491,7 @@ int main(int argc, char** argv) {
     auto* layers = window->findChild<MapNodeLayers*>(QStringLiteral("map_node_layers"));
     StallProbe probe(driver.clock());
     FrameClock frames(*window, driver.clock());
+    if (gc_log) CollectionLog::start(driver.clock());
     std::function<void(std::size_t)> recluster_at = [&](std::size_t i) {
         if (i == reclusters.size()) {
             print("wheel zoom: frame time", wheel_frames);
@@ -476,6 +529,7 @@ int main(int argc, char** argv) {
             kind.first_frame_ui.values.push_back(probe.longest_within(frame.sync_begin, frame.sync_end));
             kind.first_sync.values.push_back(frame.sync_end - frame.sync_begin);
             kind.first_render.values.push_back(frame.shown - frame.sync_end);
+            kind.collection.values.push_back(CollectionLog::longest_within(start, frame.shown));
             marker_counts.push_back(facade.map_nodes().rowCount());
             QTimer::singleShot(50, [&, i] { recluster_at(i + 1); });
         });
