@@ -198,7 +198,7 @@ bool MapNodeLayers::build(Set& set, qint64 deadline_ns) {
     QElapsedTimer clock;
     clock.start();
     const std::size_t end = std::max(rows_.size(), set.used);
-    auto* plane = qobject_cast<MarksPlane*>(parentItem());
+    MarksPlane* const plane = marks_plane();
     const std::size_t placed_end = &set != shown_ && plane != nullptr ? end + rows_.size() : end;
     for (; next_slot_ < placed_end; ++next_slot_) {
         if (deadline_ns >= 0 && clock.nsecsElapsed() >= deadline_ns) return false;
@@ -229,7 +229,7 @@ void MapNodeLayers::fill_slot(Set& set, std::size_t slot) {
 void MapNodeLayers::show_layer(Set& set, std::size_t slot, bool shown) {
     auto* layer = qobject_cast<MapNodeLayerBase*>(set.layers[slot].item);
     if (layer == nullptr) return;
-    auto* plane = qobject_cast<MarksPlane*>(parentItem());
+    MarksPlane* const plane = marks_plane();
     if (&set == shown_ && plane != nullptr) {
         if (shown) plane->add_layer(layer);
         else plane->remove_layer(layer);
@@ -238,12 +238,14 @@ void MapNodeLayers::show_layer(Set& set, std::size_t slot, bool shown) {
     else if (&set != shown_ || plane == nullptr) layer->set_shown(true, false);
 }
 
+MarksPlane* MapNodeLayers::marks_plane() const { return qobject_cast<MarksPlane*>(parentItem()); }
+
 // A hidden set lies off the window: the scene graph has no node of it, nothing draws it, no
 // pointer or assistive technology finds it. The plane places and looks after the shown set's
 // layers.
 void MapNodeLayers::show_set(Set& set, bool shown) {
     set.holder->setParentItem(shown ? parentItem() : nullptr);
-    auto* plane = qobject_cast<MarksPlane*>(parentItem());
+    MarksPlane* const plane = marks_plane();
     if (plane == nullptr) return;
     for (std::size_t slot = 0; slot < set.used; ++slot) {
         auto* layer = qobject_cast<MapNodeLayerBase*>(set.layers[slot].item);

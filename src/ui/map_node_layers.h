@@ -33,6 +33,8 @@
 
 namespace ostrel {
 
+class MarksPlane;
+
 class MapNodeLayers : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -121,10 +123,11 @@ private:
     void next_turn();
     void swap_in();
     void show_set(Set& set, bool shown);
+    // The plane of marks this lies on, or null.
+    MarksPlane* marks_plane() const;
     // Hidden sets beyond what is kept lose their last layers, `count` at most.
     void delete_spares(std::size_t count);
     std::size_t spare_layers() const;
-    bool too_many_spares() const { return spare_layers() > SPARE_KEPT; }
     QQuickItem* make_layer(const Row& row, QQuickItem* holder, std::size_t slot);
     void drop_all();
 
