@@ -55,7 +55,6 @@ function lower_segment_shown(is_last) { return !is_last }
 function kind_is(kind, code) { return Math.abs(Number(kind) - code) < 1e-6 }
 function residential_variant_shown(kind) { return kind_is(kind, 1) }
 function datacenter_variant_shown(kind) { return kind_is(kind, 2) }
-function other_kind_variant_shown(kind) { return !kind_is(kind, 1) && !kind_is(kind, 2) }
 
 // ---- World map ----
 function current_exit_highlight_shown(is_current) { return is_current }

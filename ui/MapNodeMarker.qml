@@ -2,7 +2,7 @@ import QtQuick
 
 // The node-kind icon of a map marker: black with a white outline, or amber without outline
 // while its exit is being chosen. Its drawing is rendered once per look and reused until the
-// badge itself changes (NodeKindBadgeDrawing).
+// badge itself changes (NodeKindBadgeBase).
 NodeKindBadge {
     property bool pending: false
 

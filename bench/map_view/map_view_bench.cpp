@@ -12,7 +12,7 @@
 // "recluster" to time only the re-clustering, over 40 zoom changes of each kind. With
 // OSTREL_BENCH_GC set, it also prints the longest collection of the QML engine's garbage
 // collector within each re-clustering (the collector's statistics make each collection itself
-// a little slower).
+// a little slower) and the number of live objects on its heap at the end.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -324,14 +324,18 @@ public:
         return longest;
     }
 
+    static int last_marked() { return last_marked_; }
+
 private:
-    // "Marked object in N us." and "Sweeped object in N us." in the collector's own words.
+    // "Marked object in N us.", "N objects marked" and "Sweeped object in N us." in the
+    // collector's own words.
     static void take(QtMsgType, const QMessageLogContext& context, const QString& text) {
         if (context.category == nullptr || std::strcmp(context.category, "qt.qml.gc.allocatorStats") != 0) {
             std::fprintf(stderr, "%s\n", qPrintable(text));
             return;
         }
         const QString line = text.simplified();
+        if (line.endsWith(QStringLiteral(" objects marked"))) last_marked_ = line.section(QLatin1Char(' '), 0, 0).toInt();
         for (const QString& step : {QStringLiteral("Marked object in "), QStringLiteral("Sweeped object in ")}) {
             if (!line.startsWith(step)) continue;
             const double ms = line.mid(step.size()).section(QLatin1Char(' '), 0, 0).toDouble() / 1000.0;
@@ -342,6 +346,7 @@ private:
 
     static inline const QElapsedTimer* clock_ = nullptr;
     static inline double pending_ms_ = 0;
+    static inline int last_marked_ = 0;
     static inline std::vector<Collection> collections_;
 };
 
@@ -503,6 +508,10 @@ int main(int argc, char** argv) {
             std::printf("markers after each of those zoom changes:");
             for (const int n : marker_counts) std::printf(" %d", n);
             std::printf("\n");
+            if (CollectionLog::started()) {
+                engine.collectGarbage();
+                std::printf("script heap at the end: %d live objects\n", CollectionLog::last_marked());
+            }
             QCoreApplication::quit();
             return;
         }

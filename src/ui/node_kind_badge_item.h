@@ -1,13 +1,13 @@
 #pragma once
-// The node-kind badge's items. NodeKindBadgeBase is the badge's root: its inputs and the fill,
-// bar and outline colours they give, computed here rather than in script bindings. A map of a
-// thousand markers makes a thousand badges on every re-clustering; script bindings on colours
-// leave garbage that the script heap then collects again and again.
-// NodeKindBadgeDrawing shows one of the badge's three drawings: each look is drawn once per
-// window at its pixel size and shared as one texture by every badge that shows it.
+// The node-kind badge: its inputs, the drawing its kind picks and the fill, bar and outline
+// colours they give, all computed here rather than in script bindings, and the drawing itself.
+// A map of a thousand markers makes a thousand badges on every re-clustering; every script
+// binding and every item a badge held would cost each of them, on creation and in each of the
+// script heap's collections, which mark every live binding again.
+// Each look is drawn once per window at its pixel size and shared as one texture by every
+// badge that shows it.
 
 #include <QColor>
-#include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -19,6 +19,8 @@ class NodeKindBadgeBase : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int kind READ kind WRITE set_kind NOTIFY kind_changed)
+    // The drawing the kind picks: a house, a box with two bars, or a dot for any other kind.
+    Q_PROPERTY(Variant variant READ variant NOTIFY kind_changed)
     Q_PROPERTY(double size READ size WRITE set_size NOTIFY look_changed)
     Q_PROPERTY(QColor glyph_color READ glyph_color WRITE set_glyph_color NOTIFY look_changed)
     Q_PROPERTY(QColor cutout_color READ cutout_color WRITE set_cutout_color NOTIFY look_changed)
@@ -29,10 +31,20 @@ class NodeKindBadgeBase : public QQuickItem {
     Q_PROPERTY(double outline_width READ outline_width NOTIFY look_changed)
 
 public:
+    // The drawings' own names, for scripts.
+    enum Variant {
+        Residential = static_cast<int>(BadgeVariant::Residential),
+        Datacenter = static_cast<int>(BadgeVariant::Datacenter),
+        Other = static_cast<int>(BadgeVariant::Other),
+    };
+    Q_ENUM(Variant)
+
     explicit NodeKindBadgeBase(QQuickItem* parent = nullptr);
 
     int kind() const { return kind_; }
     void set_kind(int kind);
+    Variant variant() const { return static_cast<Variant>(variant_of(kind_)); }
+    static BadgeVariant variant_of(int kind);
     double size() const { return size_; }
     void set_size(double size);
     QColor glyph_color() const { return glyph_color_; }
@@ -49,12 +61,16 @@ public:
     QColor outline_colour() const;
     double outline_width() const;
 
-    // The look of one drawing: its shape, colours and outline width in the 24 x 24 view box.
-    BadgeLook look(BadgeVariant variant) const;
+    // The look of the drawing: its shape, colours and outline width in the 24 x 24 view box.
+    BadgeLook look() const;
 
 signals:
     void kind_changed();
     void look_changed();
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old_node, UpdatePaintNodeData* data) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     int kind_ = 0;
@@ -62,39 +78,6 @@ private:
     QColor glyph_color_;
     QColor cutout_color_;
     bool outlined_ = false;
-};
-
-class NodeKindBadgeDrawing : public QQuickItem {
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(ostrel::NodeKindBadgeBase* host READ host WRITE set_host NOTIFY host_changed)
-    Q_PROPERTY(Variant variant READ variant WRITE set_variant NOTIFY variant_changed)
-
-public:
-    enum Variant { Residential, Datacenter, Other };
-    Q_ENUM(Variant)
-
-    explicit NodeKindBadgeDrawing(QQuickItem* parent = nullptr);
-
-    // The badge whose drawing this is.
-    NodeKindBadgeBase* host() const { return badge_; }
-    void set_host(NodeKindBadgeBase* badge);
-    Variant variant() const { return variant_; }
-    void set_variant(Variant variant);
-
-signals:
-    void host_changed();
-    void variant_changed();
-
-protected:
-    QSGNode* updatePaintNode(QSGNode* old_node, UpdatePaintNodeData* data) override;
-    void itemChange(ItemChange change, const ItemChangeData& value) override;
-
-private:
-    void follow_badge();
-
-    QPointer<NodeKindBadgeBase> badge_;
-    Variant variant_ = Other;
 };
 
 }  // namespace ostrel

@@ -183,7 +183,6 @@ TestCase {
             { tag: "lower_segment_shown", f: "lower_segment_shown", yes: [[false]], no: [[true]] },
             { tag: "residential_variant_shown", f: "residential_variant_shown", yes: [[1], [1.0000001]], no: [[0], [2], [-1], [1.1]] },
             { tag: "datacenter_variant_shown", f: "datacenter_variant_shown", yes: [[2]], no: [[0], [1], [3]] },
-            { tag: "other_kind_variant_shown", f: "other_kind_variant_shown", yes: [[0], [-1], [3], [1.5]], no: [[1], [2]] },
             { tag: "current_exit_highlight_shown", f: "current_exit_highlight_shown", yes: [[true]], no: [[false]] },
             { tag: "map_node_marker_shown", f: "map_node_marker_shown", yes: [[false]], no: [[true]] },
             { tag: "pending_node_marker_shown", f: "pending_node_marker_shown", yes: [[true]], no: [[false]] },

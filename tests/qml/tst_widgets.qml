@@ -193,18 +193,19 @@ TestCase {
 
     function test_badge_variants_data() {
         return [
-            { tag: "unknown", kind: 0, shown: "other_kind_variant" },
-            { tag: "minus one", kind: -1, shown: "other_kind_variant" },
-            { tag: "three", kind: 3, shown: "other_kind_variant" },
-            { tag: "residential", kind: 1, shown: "residential_variant" },
-            { tag: "datacenter", kind: 2, shown: "datacenter_variant" },
+            { tag: "unknown", kind: 0, shown: NodeKindBadgeBase.Other },
+            { tag: "minus one", kind: -1, shown: NodeKindBadgeBase.Other },
+            { tag: "three", kind: 3, shown: NodeKindBadgeBase.Other },
+            { tag: "residential", kind: 1, shown: NodeKindBadgeBase.Residential },
+            { tag: "datacenter", kind: 2, shown: NodeKindBadgeBase.Datacenter },
         ]
     }
 
+    // The badge draws the one drawing its kind picks, in itself: no item in between.
     function test_badge_variants(data) {
         badge.kind = data.kind
-        for (const name of ["residential_variant", "datacenter_variant", "other_kind_variant"])
-            compare(findChild(badge, name).item !== null, name === data.shown, name)
+        compare(badge.variant, data.shown)
+        compare(badge.children.length, 0)
         compare([badge.width, badge.height], [15, 15])
     }
 

@@ -39,7 +39,8 @@ TEST(BadgeDrawing, LookOfABadge) {
     badge.set_glyph_color(FILL);
     badge.set_cutout_color(CUTOUT);
     badge.set_size(15);
-    BadgeLook look = badge.look(BadgeVariant::Datacenter);
+    badge.set_kind(2);
+    BadgeLook look = badge.look();
     EXPECT_EQ(look.variant, BadgeVariant::Datacenter);
     EXPECT_EQ(look.fill, FILL);
     EXPECT_EQ(look.inner, CUTOUT);
@@ -50,9 +51,11 @@ TEST(BadgeDrawing, LookOfABadge) {
     EXPECT_EQ(badge.width(), 15);
 
     badge.set_outlined(true);
+    badge.set_kind(1);
     for (const auto& [size, outline] : {std::pair{18.0, 2.0}, {20.0, 20.0 / 9}}) {
         badge.set_size(size);
-        look = badge.look(BadgeVariant::Residential);
+        look = badge.look();
+        EXPECT_EQ(look.variant, BadgeVariant::Residential);
         EXPECT_EQ(look.fill, QColor(Qt::black));
         EXPECT_EQ(look.inner, QColor(Qt::white));
         EXPECT_EQ(look.outline, QColor(Qt::white));
