@@ -57,8 +57,4 @@ function residential_variant_shown(kind) { return kind_is(kind, 1) }
 function datacenter_variant_shown(kind) { return kind_is(kind, 2) }
 
 // ---- World map ----
-function current_exit_highlight_shown(is_current) { return is_current }
-function map_node_marker_shown(is_pending) { return !is_pending }
-function pending_node_marker_shown(is_pending) { return is_pending }
-function cluster_dot_shown(count, is_current) { return count >= 2 && !is_current }
 function entry_marker_shown(entry_on_map) { return entry_on_map }

@@ -131,7 +131,6 @@ Rectangle {
             id: marks_plane
             objectName: "marks_plane"
             px_per_world: world_map.px_per_world
-            touch_size: Geometry.NODE_TOUCH_SIZE
             // Markers the canvas cannot show are hidden, except while assistive technology reads
             // the window: it names every marker.
             shown_area: AccessibilityState.active ? Qt.rect(0, 0, 0, 0)

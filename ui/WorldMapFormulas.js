@@ -10,11 +10,7 @@ var ZOOM_BAR_MARGIN = 10
 // Three 44 px buttons with a 1 px line between each: the bar holds all of them.
 var ZOOM_BAR_HEIGHT = 3 * Metrics.ROW_HEIGHT + 2
 
-var NODE_MARKER_SIZE = 15
-var NODE_MARKER_RAISED_SIZE = 20
 var CURRENT_EXIT_RING_SIZE = 32
-var NODE_TOUCH_SIZE = 28
-var CLUSTER_DOT_SIZE = 6
 var ROUTE_DOT_SIZE = 3
 var ENTRY_MARKER_SIZE = 12
 // How far a node marker's drawing reaches from its place: half its widest part, the ring.
@@ -62,18 +58,4 @@ function zoom_bar_x(canvas_width) {
 // A mark of the given size centred on its projected point: its top left corner.
 function centred(position, size) {
     return position - size / 2
-}
-
-// A marker is larger while it is the current exit or under the pointer.
-function node_marker_size(is_current, hovered) {
-    return is_current || hovered ? NODE_MARKER_RAISED_SIZE : NODE_MARKER_SIZE
-}
-
-// The cluster dot sits at the marker's top right corner and moves with its size.
-function cluster_dot_x(marker_size) {
-    return marker_size / 2 - 2
-}
-
-function cluster_dot_y(marker_size) {
-    return -marker_size / 2 - 3
 }

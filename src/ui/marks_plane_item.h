@@ -28,6 +28,8 @@
 
 #include <vector>
 
+#include "ui/map_node_geometry.h"
+
 namespace ostrel {
 
 class MapNodeLayerBase;
@@ -43,7 +45,7 @@ class MarksPlane : public QQuickItem {
     // The plane's scale, px per world unit across and down: a marker lies at its world x and y
     // times these. One value, so that a zoom, which changes both, places the markers once.
     Q_PROPERTY(QSizeF px_per_world READ px_per_world WRITE set_px_per_world NOTIFY placement_changed)
-    // The side of the square touch area centred on each marker's place.
+    // The side of the square touch area centred on each marker's place: a marker's, unless set.
     Q_PROPERTY(double touch_size READ touch_size WRITE set_touch_size NOTIFY placement_changed)
     // Where node markers are shown, in the parent's coordinates: a layer whose place lies
     // outside it is hidden. An empty area shows every layer.
@@ -112,7 +114,7 @@ private:
 
     QPointer<QAbstractItemModel> nodes_;
     QSizeF px_per_world_{0, 0};
-    double touch_size_ = 0;
+    double touch_size_ = NODE_TOUCH_SIZE;
     QRectF shown_area_;
     mutable std::vector<WorldPoint> places_;
     mutable bool places_valid_ = false;

@@ -183,10 +183,6 @@ TestCase {
             { tag: "lower_segment_shown", f: "lower_segment_shown", yes: [[false]], no: [[true]] },
             { tag: "residential_variant_shown", f: "residential_variant_shown", yes: [[1], [1.0000001]], no: [[0], [2], [-1], [1.1]] },
             { tag: "datacenter_variant_shown", f: "datacenter_variant_shown", yes: [[2]], no: [[0], [1], [3]] },
-            { tag: "current_exit_highlight_shown", f: "current_exit_highlight_shown", yes: [[true]], no: [[false]] },
-            { tag: "map_node_marker_shown", f: "map_node_marker_shown", yes: [[false]], no: [[true]] },
-            { tag: "pending_node_marker_shown", f: "pending_node_marker_shown", yes: [[true]], no: [[false]] },
-            { tag: "cluster_dot_shown", f: "cluster_dot_shown", yes: [[2, false], [9, false]], no: [[1, false], [3, true], [0, false]] },
             { tag: "entry_marker_shown", f: "entry_marker_shown", yes: [[true]], no: [[false]] },
         ]
     }

@@ -58,23 +58,6 @@ TestCase {
         compare(Geometry.zoom_bar_x(459), 405)
     }
 
-    function test_marker_size_data() {
-        return [
-            { tag: "plain", current: false, hovered: false, size: 15 },
-            { tag: "hovered", current: false, hovered: true, size: 20 },
-            { tag: "current", current: true, hovered: false, size: 20 },
-            { tag: "current and hovered", current: true, hovered: true, size: 20 },
-        ]
-    }
-    function test_marker_size(d) {
-        compare(Geometry.node_marker_size(d.current, d.hovered), d.size)
-    }
-
-    function test_cluster_dot_follows_the_marker_corner() {
-        compare([Geometry.cluster_dot_x(15), Geometry.cluster_dot_y(15)], [5.5, -10.5])
-        compare([Geometry.cluster_dot_x(20), Geometry.cluster_dot_y(20)], [8, -13])
-    }
-
     function test_caption_data() {
         return [
             { tag: "entry on the map", hovering: false, on_map: true, location: "Stockholm · Sweden",
