@@ -10,6 +10,7 @@
 
 #include "ui/marks_plane_item.h"
 #include "ui/record_list_model.h"
+#include "ui/repaint_cover_item.h"
 
 namespace ostrel {
 namespace {
@@ -188,6 +189,8 @@ MapNodeLayers::Set* MapNodeLayers::new_set() {
     set->holder->setParent(this);
     set->holder->setObjectName(QStringLiteral("map_node_set"));
     set->holder->setZ(1);
+    // Below the layers (z 1 and up), so that it leaves the scene first (repaint_cover_item.h).
+    new RepaintCover(set->holder);
     sets_.push_back(std::move(set));
     return sets_.back().get();
 }
@@ -278,6 +281,7 @@ void MapNodeLayers::swap_in() {
     shown_ = building_;
     building_ = nullptr;
     show_set(*shown_, true);
+    if (MarksPlane* const plane = marks_plane()) plane->mark_all_changed();
     shown_->shown_at = ++changes_shown_;
     if (count() != count_before) emit count_changed();
 }

@@ -12,10 +12,15 @@ namespace {
 
 // The clip reported to the scene graph: far beyond any canvas, so it cuts nothing off.
 constexpr double UNBOUNDED = 1e7;
+// Above every mark: the sets of node markers lie at z 1.
+constexpr double COVER_Z = 1e9;
 
 }  // namespace
 
-MarksPlane::MarksPlane(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemClipsChildrenToShape, true); }
+MarksPlane::MarksPlane(QQuickItem* parent) : QQuickItem(parent), cover_(new RepaintCover(this)) {
+    setFlag(ItemClipsChildrenToShape, true);
+    cover_->setZ(COVER_Z);
+}
 
 MarksPlane::~MarksPlane() {
     for (MapNodeLayerBase* layer : layers_) layer->plane_ = nullptr;
@@ -49,6 +54,7 @@ void MarksPlane::set_px_per_world(const QSizeF& value) {
 // One loop over the layers, rather than one signal connection each: a zoom moves a thousand.
 void MarksPlane::place_layers() {
     for (MapNodeLayerBase* layer : layers_) layer->place();
+    cover_->mark_changed();
 }
 
 QPointF MarksPlane::place_of(double world_x, double world_y) const {

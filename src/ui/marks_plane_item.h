@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "ui/map_node_geometry.h"
+#include "ui/repaint_cover_item.h"
 
 namespace ostrel {
 
@@ -80,6 +81,8 @@ public:
     // Places, or hides by its place, a layer that is not shown yet, as adding it would: added
     // later on the same view, it is then already where it belongs.
     void place_aside(MapNodeLayerBase* layer) { show_or_hide(layer); }
+    // The next frame repaints the whole canvas: a set of markers takes the place of another.
+    void mark_all_changed() { cover_->mark_changed(); }
     // Whether hidden marks are made transparent as well as parked: the GL renderer passes a
     // transparent subtree by, while the software renderer gives it a node more and visits it all
     // the same; a parked mark lies outside every frame either draws.
@@ -119,6 +122,8 @@ private:
     mutable std::vector<WorldPoint> places_;
     mutable bool places_valid_ = false;
     std::vector<MapNodeLayerBase*> layers_;
+    // In front of every mark: changed whenever the markers all move (repaint_cover_item.h).
+    RepaintCover* cover_;
 };
 
 class MapNodeLayerBase : public QQuickItem {
