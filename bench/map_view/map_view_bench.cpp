@@ -37,6 +37,7 @@
 #include "main/handlers.h"
 #include "main/renderer.h"
 #include "platform/environment.h"
+#include "support/end_process.h"
 #include "support/generated_exits.h"
 #include "ui/main_window.h"
 #include "ui/map_image_item.h"
@@ -583,5 +584,5 @@ int main(int argc, char** argv) {
         driver.run(wheel_steps(*window, centre, 4, 6), &whole_wheel_frames, &whole_wheel_ui, nullptr,
                    [&] { QTimer::singleShot(500, settle); });
     });
-    return app.exec();
+    bench::end_process(app.exec());
 }

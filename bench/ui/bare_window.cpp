@@ -3,10 +3,11 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
 
 #include "first_frame_probe.h"
+#include "support/end_process.h"
+#include "main/renderer.h"
+#include "platform/environment.h"
 
 namespace {
 
@@ -41,11 +42,10 @@ Window {
 
 int main(int argc, char** argv) {
     ostrel::bench::install_first_frame_probe();
-    const QByteArray renderer = qgetenv("OSTREL_RENDERER");
-    QQuickWindow::setGraphicsApi(renderer == "software" || renderer == "cpu" ? QSGRendererInterface::Software
-                                                                              : QSGRendererInterface::OpenGL);
+    // The program's own choice, render loop included.
+    ostrel::select_renderer(ostrel::gpu_renderer_chosen(ostrel::env_text("OSTREL_RENDERER")));
     QGuiApplication app(argc, argv);
     QQmlApplicationEngine engine;
     engine.loadData(QByteArray(BARE_QML));
-    return app.exec();
+    ostrel::bench::end_process(app.exec());
 }

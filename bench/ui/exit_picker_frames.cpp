@@ -26,6 +26,7 @@
 #include "main/commands.h"
 #include "main/handlers.h"
 #include "main/renderer.h"
+#include "support/end_process.h"
 #include "support/generated_exits.h"
 #include "ui/main_window.h"
 #include "ui/window_host.h"
@@ -322,7 +323,7 @@ int run(int argc, char** argv) {
     }
     std::printf("rows created at most: %d (viewport %.0f px = %.1f rows)\n", max_rows, list->height(),
                 list->height() / 44.0);
-    return 0;
+    bench::end_process(0);
 }
 
 }  // namespace
@@ -331,7 +332,5 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
     // Detached threads (the tunnel status and worker are not started here, but the toolkit's
     // own may be) must not meet static destructors: end as the program does.
-    const int status = ostrel::run(argc, argv);
-    std::fflush(stdout);
-    std::_Exit(status);
+    ostrel::bench::end_process(ostrel::run(argc, argv));
 }
