@@ -118,10 +118,11 @@ void MapNodeLayerItem::find_parts() {
     // The touch area is the same square whatever the marker's size.
     touch_->setPosition(QPointF(-NODE_TOUCH_SIZE / 2, -NODE_TOUCH_SIZE / 2));
     touch_->setSize(QSizeF(NODE_TOUCH_SIZE, NODE_TOUCH_SIZE));
+    static const QMetaMethod follow_hover = own_method("follow_hover()");
+    static const QMetaMethod click = own_method("click()");
     const QMetaObject* meta = touch_->metaObject();
-    connect(touch_, meta->property(meta->indexOfProperty("containsMouse")).notifySignal(), this,
-            own_method("follow_hover()"));
-    connect(touch_, meta->method(meta->indexOfSignal("clicked(QQuickMouseEvent*)")), this, own_method("click()"));
+    connect(touch_, meta->property(meta->indexOfProperty("containsMouse")).notifySignal(), this, follow_hover);
+    connect(touch_, meta->method(meta->indexOfSignal("clicked(QQuickMouseEvent*)")), this, click);
 }
 
 bool MapNodeLayerItem::map_number_is(const char* property, int value) const {

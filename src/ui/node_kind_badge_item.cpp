@@ -16,15 +16,16 @@ QColor channels_8(const QColor& colour) { return QColor::fromRgba(colour.rgba())
 
 }  // namespace
 
+// Any change of the kind or the look is drawn again.
 NodeKindBadgeBase::NodeKindBadgeBase(QQuickItem* parent) : QQuickItem(parent) {
     setFlag(ItemHasContents, true);
     setSize(QSizeF(size_, size_));
+    connect(this, &NodeKindBadgeBase::kind_changed, this, &QQuickItem::update);
+    connect(this, &NodeKindBadgeBase::look_changed, this, &QQuickItem::update);
 }
 
 void NodeKindBadgeBase::set_kind(int kind) {
-    if (!assign(kind_, kind)) return;
-    update();
-    emit kind_changed();
+    if (assign(kind_, kind)) emit kind_changed();
 }
 
 BadgeVariant NodeKindBadgeBase::variant_of(int kind) {
@@ -38,26 +39,19 @@ BadgeVariant NodeKindBadgeBase::variant_of(int kind) {
 void NodeKindBadgeBase::set_size(double size) {
     if (!assign(size_, size)) return;
     setSize(QSizeF(size_, size_));
-    update();
     emit look_changed();
 }
 
 void NodeKindBadgeBase::set_glyph_color(const QColor& colour) {
-    if (!assign(glyph_color_, colour)) return;
-    update();
-    emit look_changed();
+    if (assign(glyph_color_, colour)) emit look_changed();
 }
 
 void NodeKindBadgeBase::set_cutout_color(const QColor& colour) {
-    if (!assign(cutout_color_, colour)) return;
-    update();
-    emit look_changed();
+    if (assign(cutout_color_, colour)) emit look_changed();
 }
 
 void NodeKindBadgeBase::set_outlined(bool outlined) {
-    if (!assign(outlined_, outlined)) return;
-    update();
-    emit look_changed();
+    if (assign(outlined_, outlined)) emit look_changed();
 }
 
 QColor NodeKindBadgeBase::fill_colour() const { return outlined_ ? QColor(Qt::black) : glyph_color_; }
